@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds both programs twice (optimised, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer), runs every test in both builds and checks
+# the formatting of the sources.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+echo "== formatting"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+if [ ${#sources[@]} -gt 0 ]; then
+    clang-format --dry-run -Werror "${sources[@]}"
+fi
+
+status=0
+for kind in release sanitize; do
+    echo "== build: $kind"
+    scripts/build.sh "$kind"
+    dir=build; [ "$kind" = sanitize ] && dir=build-sanitize
+    echo "== tests: $kind"
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
+done
+exit $status
