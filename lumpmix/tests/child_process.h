@@ -1,0 +1,27 @@
+// Runs a program as a child process for the tests: its own working directory,
+// extra environment variables, standard input from /dev/null, standard output
+// and error captured, and a deadline after which the whole process group is
+// killed, so that no test can hang on a child.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ChildResult {
+    bool started = false;  // the program could be executed at all
+    bool timedOut = false; // killed at the deadline
+    int exitCode = -1;     // exit status, or 128 + signal number when killed by a signal
+    std::string out;       // standard output
+    std::string err;       // standard error
+};
+
+struct ChildSpec {
+    std::vector<std::string> argv;                        // argv[0] is the program path
+    std::string workDir;                                  // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> env; // set on top of the test's environment
+    std::chrono::seconds timeout{60};
+};
+
+ChildResult RunChild(const ChildSpec& spec);
