@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The DOS file and process services the editor relies on.
+
+// The current directory.
+std::string DosGetCwd();
+
+// Changes the current directory (name found as DosFindPath does); 0 or -1.
+int DosChdir(std::string_view path);
+
+// The file a name means, found the way DOS finds it: "\" and "/" both separate
+// directories; the name is used as it is when it exists, otherwise each part
+// is matched without regard to case. Parts that match nothing are kept as
+// given (so a new file is created under the name typed).
+std::string DosFindPath(std::string_view name);
+
+// fopen of the file DosFindPath finds.
+std::FILE* DosOpen(std::string_view name, const char* mode);
+
+// Runs a program (found as DosFindPath does) with its argument list, entry 0
+// being the program's own name, and waits for it. The terminal is handed to
+// the child meanwhile. Returns its exit code, or -1 when it could not be run.
+int DosSpawn(std::string_view program, const std::vector<std::string>& args);
+
+// Registers a function to run when the program exits; 0, or -1 on failure.
+int DosAtExit(void (*function)());

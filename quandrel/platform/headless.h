@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The headless front end of the tests: keys come from a script, the screen is
+// read back through TextBuffer, TextDumpUtf8, VideoFrameBuffer and VideoPalette.
+//
+// Script: every character is its key, except names in braces: {Enter} {Esc}
+// {Tab} {Bs} {Space} {F1}..{F12} {Up} {Down} {Left} {Right} {Home} {End}
+// {PgUp} {PgDn} {Ins} {Del} {ShiftTab} {LBrace}, and {#n} for the code n
+// (1..255). A key read when the script is used up is a failure of the test:
+// the screen is written to standard error and the process aborts at once.
+
+// Resets the whole layer and selects the headless front end with a script.
+void HeadlessStart(std::string_view script);
+
+// Appends keys to the script.
+void HeadlessAddKeys(std::string_view script);
+
+size_t HeadlessKeysLeft();
+
+// What the program wrote to standard output before it took the display.
+std::string HeadlessOutput();
+
+// How often the display was brought up to date (a key read or poll, VideoPresent).
+int HeadlessPresentCount();

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch directory that is the current directory for one test.
+class DosTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        HeadlessStart("");
+        previous_ = fs::current_path();
+        root_ = fs::temp_directory_path() /
+                ("quandrel-dos-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "Doom" / "PATCHES");
+        Touch("Doom/DOOM.EXE", "exe");
+        Touch("Doom/PATCHES/Normal16.QVR", "patch");
+        fs::current_path(root_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+    void Touch(const std::string& name, const std::string& content) {
+        std::ofstream(root_ / name) << content;
+    }
+
+    fs::path previous_;
+    fs::path root_;
+};
+
+TEST_F(DosTest, FindsNamesWhateverTheirCaseAndSeparators) {
+    struct Case {
+        const char* typed;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"doom/doom.exe", "Doom/DOOM.EXE"},
+        {"DOOM\\Doom.Exe", "Doom/DOOM.EXE"},
+        {"doom\\patches\\normal16.qvr", "Doom/PATCHES/Normal16.QVR"},
+        {"./DOOM/./patches/../DOOM.exe", "./Doom/./PATCHES/../DOOM.EXE"},
+        {"doom\\patches\\new.qvr", "Doom/PATCHES/new.qvr"}, // a new file keeps its name
+        {"nowhere\\Sub\\File", "nowhere/Sub/File"},
+        {"doom\\", "Doom/"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DosFindPath(c.typed), c.found) << c.typed;
+    }
+    EXPECT_EQ(DosFindPath((root_ / "doom" / "doom.exe").string()),
+              (root_ / "Doom" / "DOOM.EXE").string());
+}
+
+TEST_F(DosTest, AnExactNameWinsOverOthersOfAnotherCase) {
+    Touch("Doom/doom.exe", "lower");
+    EXPECT_EQ(DosFindPath("Doom/doom.exe"), "Doom/doom.exe");
+    EXPECT_EQ(DosFindPath("Doom/DOOM.EXE"), "Doom/DOOM.EXE");
+    EXPECT_EQ(DosFindPath("DOOM/Doom.exe"), "Doom/DOOM.EXE"); // first in name order
+}
+
+TEST_F(DosTest, OpensAndChangesDirectoryCaseInsensitively) {
+    std::FILE* file = DosOpen("DOOM\\doom.exe", "rb");
+    ASSERT_NE(file, nullptr);
+    char text[4] = {};
+    EXPECT_EQ(std::fread(text, 1, 3, file), 3u);
+    EXPECT_STREQ(text, "exe");
+    std::fclose(file);
+    EXPECT_EQ(DosOpen("doom\\missing.exe", "rb"), nullptr);
+
+    EXPECT_EQ(DosChdir("doom\\patches"), 0);
+    EXPECT_EQ(fs::path(DosGetCwd()), root_ / "Doom" / "PATCHES");
+    EXPECT_EQ(DosChdir(""), -1);
+    EXPECT_EQ(DosChdir("missing"), -1);
+    EXPECT_EQ(fs::path(DosGetCwd()), root_ / "Doom" / "PATCHES");
+}
+
+TEST_F(DosTest, SpawnPassesTheArgumentsAndReturnsTheExitCode) {
+    Touch("Doom/run.sh", "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > args.txt\nexit 7\n");
+    fs::permissions(root_ / "Doom/run.sh", fs::perms::owner_all);
+    EXPECT_EQ(DosSpawn("DOOM\\RUN.SH", {"doom\\run.sh", "-warp", "", "1 1"}), 7);
+    std::ifstream args(root_ / "args.txt");
+    std::string line;
+    std::getline(args, line);
+    EXPECT_EQ(line, "Doom/run.sh|-warp||1 1|");
+}
+
+TEST_F(DosTest, SpawnOfAProgramThatCannotRunFails) {
+    EXPECT_EQ(DosSpawn("missing.exe", {"missing.exe"}), -1);
+    EXPECT_EQ(DosSpawn("Doom/DOOM.EXE", {"DOOM.EXE"}), -1); // not executable
+}
+
+} // namespace
