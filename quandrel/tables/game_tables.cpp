@@ -1,6 +1,7 @@
 #include "tables/game_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
 
@@ -10,6 +11,22 @@
 namespace {
 
 GameTables runTables;
+
+struct Allocation {
+    std::vector<std::uint8_t> GameTables::*table;
+    std::size_t bytes;
+};
+
+constexpr std::array<Allocation, 8> Allocations = {{
+    {&GameTables::things, std::size_t{ThingSlotsAllocated} * THING_STRIDE},
+    {&GameTables::sounds, std::size_t{SoundsAllocated} * SoundRecordSize},
+    {&GameTables::frames, std::size_t{FramesAllocated} * FrameRecordSize},
+    {&GameTables::sprites, std::size_t{SpritesAllocated} * SpriteEntrySize},
+    {&GameTables::maxAmmo, std::size_t{AmmoAllocated} * AmmoEntrySize},
+    {&GameTables::ammoPerItem, std::size_t{AmmoAllocated} * AmmoEntrySize},
+    {&GameTables::weapons, std::size_t{WeaponsAllocated} * WeaponRecordSize},
+    {&GameTables::text, std::size_t{TextBytesAllocated}},
+}};
 
 // Field `field` of record `index` in a table of records `stride` bytes apart;
 // SIZE_MAX when it lies outside the table.
@@ -39,21 +56,22 @@ void PutField(std::vector<std::uint8_t>& table, int stride, int fieldCount, int 
 } // namespace
 
 bool AllocateGameTables(GameTables& tables) {
-    // Allocation failure is the one error here; it stays inside this function.
+    // Running out of memory is the one error here; it stays inside this function.
     try {
-        tables.things.assign(std::size_t{ThingSlotsAllocated} * THING_STRIDE, 0);
-        tables.sounds.assign(std::size_t{SoundsAllocated} * SoundRecordSize, 0);
-        tables.frames.assign(std::size_t{FramesAllocated} * FrameRecordSize, 0);
-        tables.sprites.assign(std::size_t{SpritesAllocated} * SpriteEntrySize, 0);
-        tables.maxAmmo.assign(std::size_t{AmmoAllocated} * AmmoEntrySize, 0);
-        tables.ammoPerItem.assign(std::size_t{AmmoAllocated} * AmmoEntrySize, 0);
-        tables.weapons.assign(std::size_t{WeaponsAllocated} * WeaponRecordSize, 0);
-        tables.text.assign(TextBytesAllocated, 0);
+        for (const Allocation& allocation : Allocations) {
+            (tables.*allocation.table).assign(allocation.bytes, 0);
+        }
     } catch (const std::bad_alloc&) {
         tables = GameTables{};
         return false;
     }
     return true;
+}
+
+bool TablesAllocated(const GameTables& tables) {
+    return std::all_of(Allocations.begin(), Allocations.end(), [&](const Allocation& allocation) {
+        return (tables.*allocation.table).size() == allocation.bytes;
+    });
 }
 
 GameTables& Tables() {

@@ -44,6 +44,9 @@ struct GameTables {
 // memory ran out (the tables are then left empty).
 bool AllocateGameTables(GameTables& tables);
 
+// True when every table has its allocation size.
+bool TablesAllocated(const GameTables& tables);
+
 // The run's one instance (module state). Empty until allocated by start-up.
 GameTables& Tables();
 // Releases the run's tables (program end, tests).

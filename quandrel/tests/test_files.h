@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return dir; }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+
+  private:
+    std::filesystem::path dir;
+};
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// The byte a stand-in executable holds at `position`: a fixed pattern that
+// gives every table field a distinct, recognisable value.
+std::uint8_t StandInByte(std::size_t position);
+
+// Writes a stand-in executable of exactly `size` bytes (one of the releases'
+// sizes, or any other) made of the pattern above.
+void WriteStandInExe(const std::string& path, std::size_t size);
+
+// Starts a test with the program's module state as at program start: default
+// profiles, profile and version 0, default settings, freshly allocated tables,
+// no executable open, notices printed.
+void ResetQuandrelState();
