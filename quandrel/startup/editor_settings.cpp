@@ -1,0 +1,15 @@
+#include "startup/editor_settings.h"
+
+namespace {
+
+EditorSettings settings;
+
+} // namespace
+
+EditorSettings& Settings() {
+    return settings;
+}
+
+void ResetSettings() {
+    settings = EditorSettings{};
+}

@@ -1,0 +1,18 @@
+#include "startup/file_names.h"
+
+#include <filesystem>
+
+std::string ExistingFileName(const std::string& name) {
+    return name;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) {
+        return name;
+    }
+    const char last = directory.back();
+    if (last == '/' || last == '\\') {
+        return directory + name;
+    }
+    return directory + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+}
