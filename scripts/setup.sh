@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config clang-format
+    build-essential cmake pkg-config clang-format ccache
     libgtest-dev libgmock-dev
     libncurses-dev libsdl2-dev
     tmux freedoom chocolate-doom
