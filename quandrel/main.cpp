@@ -1,3 +1,5 @@
-int main() {
-    return 0;
+#include "startup/run_editor.h"
+
+int main(int argc, char** argv) {
+    return RunEditor(argc, argv);
 }

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/dos.h"
 #include "startup/editor_settings.h"
 #include "startup/file_names.h"
 #include "tables/game_tables.h"
@@ -48,8 +50,7 @@ void ShowNotice(const std::string& message, int status) {
     if (noticeFunction != nullptr) {
         noticeFunction(message, status);
     } else {
-        std::printf("%s\n", message.c_str());
-        std::fflush(stdout);
+        ConPrint("%s\n", message.c_str());
     }
 }
 
@@ -256,7 +257,7 @@ int SavePatch(std::string& name, int overwrite) {
         return Refuse(name, "Patch directory " + patchdir + " not found!");
     }
     const std::string fullName = PatchFullName(name);
-    const std::string target = ExistingFileName(fullName);
+    const std::string target = DosFindPath(fullName);
     if (overwrite == 0) {
         if (std::FILE* existing = std::fopen(target.c_str(), "rb")) {
             std::fclose(existing);
@@ -285,8 +286,7 @@ int SavePatch(std::string& name, int overwrite) {
 
 int LoadPatch(std::string& name, int fromCommandLine) {
     const std::string fullName = PatchFullName(name);
-    const std::optional<std::vector<std::uint8_t>> bytes =
-        ReadPatchBytes(ExistingFileName(fullName));
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadPatchBytes(DosFindPath(fullName));
     if (!bytes) {
         return Refuse(name, "File " + fullName + " does not exist!");
     }

@@ -2,10 +2,6 @@
 
 #include <filesystem>
 
-std::string ExistingFileName(const std::string& name) {
-    return name;
-}
-
 std::string JoinPath(const std::string& directory, const std::string& name) {
     if (directory.empty()) {
         return name;

@@ -1,0 +1,231 @@
+#include "startup/find_game.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "patch/patch_file.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "startup/editor_settings.h"
+#include "startup/file_names.h"
+#include "tables/exe_io.h"
+#include "tables/game_version.h"
+#include "tables/status.h"
+#include "tables/version_profile.h"
+
+namespace {
+
+int exitCode = 0;
+
+bool IsYes(int key) {
+    return key == 'y' || key == 'Y';
+}
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char ch) {
+            return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+        };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "doom.exe" -> "doom2.exe": the file name's own extension, never a ".exe"
+// that happens to occur in a directory name before it.
+std::string SecondName(const std::string& name, std::string_view extension) {
+    std::string result = name;
+    const std::size_t at = result.rfind(extension);
+    if (at != std::string::npos) {
+        result.insert(at, "2");
+    }
+    return result;
+}
+
+// Finds one of the game's files: the name from the game directory, else the
+// configured name, else the plain name in the current directory; when the name
+// was not configured, the Doom II name is tried next. `kind` is "exe" or "wad".
+// Returns the name that opened, or "" after printing the failure.
+template <typename Open>
+std::string FindGameFile(const std::string& gameDir, bool haveDir, const std::string& configured,
+                         const char* kind, Open open) {
+    const std::string plain = std::string("doom.") + kind;
+    const bool useConfigured = !haveDir && !configured.empty();
+    std::string name = haveDir ? gameDir + plain : useConfigured ? configured : plain;
+    ConPrint("Checking %s for doom.%s...  ", name.c_str(), kind);
+    std::string found = DosFindPath(name);
+    if (!open(found)) {
+        if (useConfigured) {
+            ConPrint("not found!\nCannot find a Doom %s file!\n", kind);
+            PrintUsage();
+            return "";
+        }
+        name = SecondName(name, std::string(".") + kind);
+        ConPrint("not found!\nChecking %s for doom2.%s...", name.c_str(), kind);
+        found = DosFindPath(name);
+        if (!open(found)) {
+            ConPrint("not found!\nCannot find a Doom %s file!\n", kind);
+            PrintUsage();
+            return "";
+        }
+    }
+    ConPrint("found!\n");
+    return found;
+}
+
+// Recognises the release; false when the user declines an unknown size.
+bool RecogniseVersion() {
+    const std::int64_t size = ExecutableSize();
+    if (const GameVersion* version = GameVersionBySize(size)) {
+        SetCurrentProfileIndex(version->profileIndex);
+        SetCurrentVersionCode(version->versionCode);
+        ConPrint("%s\n", version->startupMessage);
+        return true;
+    }
+    // A "doomsize" of 0 means none was configured, not an empty executable.
+    if (Settings().doomsize != 0 && size == Settings().doomsize) {
+        ConPrint("Using user-specified Doom size, %ld.", static_cast<long>(size));
+        return true;
+    }
+    ConPrint("Unknown doom.exe file size!\n"
+             "You may have a modified Doom.exe file, or you are using an\n"
+             "unknown version of Doom.  Do you wish to continue?\n"
+             "If you are not positive about this, answer no!\n");
+    return IsYes(KeyRead());
+}
+
+void SetScreenLastNumbers() {
+    // The editor's screens take their last numbers from the current profile
+    // once the editor state exists (see the editor's start-up).
+}
+
+void LoadOption(std::string name) {
+    ConPrint("Loading patch file:  %s\n\t", name.c_str());
+    const int status = LoadPatch(name, 1);
+    ConPrint("%s\n", name.c_str());
+    if (status != StatusOk) {
+        exitCode = 1;
+    }
+    // The tables go into the executable whatever the load said: a refused
+    // patch changed nothing, so this writes back what was read.
+    if (!WriteTables()) {
+        ConPrint("Cannot write %s!\n", Settings().doomexe.c_str());
+        exitCode = 1;
+        return;
+    }
+}
+
+void SaveOption(std::string name) {
+    ConPrint("Saving patch file:  %s\n\t", name.c_str());
+    const int col = ConWhereX();
+    const int row = ConWhereY();
+    int status = SavePatch(name, 0);
+    if (status == StatusNothing) {
+        ConPrint("File exists!  Overwrite?  ");
+        const int key = KeyRead();
+        ConGotoXY(col, row);
+        ConClearEol();
+        if (IsYes(key)) {
+            status = SavePatch(name, 1);
+        } else {
+            name = "Write canceled.";
+        }
+    }
+    ConPrint("%s\n", name.c_str());
+    if (status == StatusError) {
+        exitCode = 1;
+    }
+}
+
+} // namespace
+
+void PrintBanner() {
+    ConPrint("\n");
+    ConPrint("Welcome to Quandrel v2.1, the editor of Doom's executable tables.\n");
+    ConPrint("Written by the Quandrel team.\n");
+    ConPrint("Thanks to everyone who charted the tables of the game's releases.\n");
+    ConPrint("Free software: use it, share it, improve it.\n");
+}
+
+void PrintUsage() {
+    ConPrint("\n  Here is the proper command line syntax for Quandrel:\n\n");
+    ConPrint("\tquandrel [doompath] [-load <patchname>] [-save <patchname>]\n\n");
+    ConPrint("\tdoompath            optional: specify the path for doom.exe\n");
+    ConPrint("\t-load <patchname>   load a new patch file into doom.exe\n");
+    ConPrint("\t-save <patchname>   save a patch file of the current doom.exe\n");
+}
+
+int FindGameExitCode() {
+    return exitCode;
+}
+
+int FindGame(int argCount, char** args) {
+    exitCode = 0;
+    EditorSettings& settings = Settings();
+    PrintBanner();
+
+    int next = 1;
+    std::string gameDir;
+    const bool haveDir = argCount > 1 && args[1][0] != '-';
+    if (haveDir) {
+        gameDir = JoinPath(args[1], "");
+        next = 2;
+    }
+
+    const std::string exe =
+        FindGameFile(gameDir, haveDir, settings.doomexe, "exe",
+                     [](const std::string& path) { return OpenExecutable(path); });
+    if (exe.empty()) {
+        return -1;
+    }
+    settings.doomexe = exe;
+    const std::string wad =
+        FindGameFile(gameDir, haveDir, settings.doomwad, "wad", [](const std::string& path) {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            if (file != nullptr) {
+                std::fclose(file);
+            }
+            return file != nullptr;
+        });
+    if (wad.empty()) {
+        return -1;
+    }
+    settings.doomwad = wad;
+
+    if (!RecogniseVersion()) {
+        return -1;
+    }
+    SetScreenLastNumbers();
+    LoadTables();
+
+    bool optionDone = false;
+    for (; next < argCount; next += 2) {
+        const std::string_view option = args[next];
+        const bool load = SameWithoutCase(option, "-load");
+        if (!load && !SameWithoutCase(option, "-save")) {
+            ConPrint("  Cannot parse command \"%s\"!\n", args[next]);
+            PrintUsage();
+            return -1;
+        }
+        if (next + 1 >= argCount) {
+            ConPrint("  Missing patch file name after \"%s\"!\n", args[next]);
+            PrintUsage();
+            exitCode = 1;
+            return -1;
+        }
+        if (load) {
+            LoadOption(args[next + 1]);
+        } else {
+            SaveOption(args[next + 1]);
+        }
+        optionDone = true;
+    }
+    return optionDone ? -1 : 0;
+}

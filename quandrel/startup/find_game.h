@@ -1,0 +1,15 @@
+#pragma once
+
+// Prints the banner, reads the command line, finds the game's executable
+// (left open for the tables) and WAD, recognises the release by the
+// executable's size, loads the tables and carries out "-load" and "-save".
+// Returns 0 when the editor should start, -1 when the program should end.
+int FindGame(int argCount, char** args);
+
+// The exit code the program ends with after FindGame returned -1: 0, or 1
+// when a batch run's patch could not be loaded or saved, its tables could not
+// be written, or an option lacked its file name.
+int FindGameExitCode();
+
+void PrintBanner();
+void PrintUsage();

@@ -1,0 +1,29 @@
+#include "startup/run_editor.h"
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "startup/editor_settings.h"
+#include "startup/find_game.h"
+#include "startup/read_settings.h"
+#include "tables/exe_io.h"
+#include "tables/game_tables.h"
+
+int RunEditor(int argCount, char** args) {
+    // Allocation also zeroes every table, the thing slots included, before the
+    // configuration is read.
+    if (!AllocateGameTables(Tables())) {
+        ConPrint("Out of memory!\n");
+        return 1;
+    }
+    Settings().startDirectory = DosGetCwd();
+    ReadSettings();
+    const int found = FindGame(argCount, args);
+    int exitCode = 0;
+    if (found != 0) {
+        exitCode = FindGameExitCode();
+    }
+    // found == 0: the editor runs here once it exists; until then the run ends.
+    FreeTables();
+    CloseExecutable();
+    return exitCode;
+}
