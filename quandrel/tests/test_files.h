@@ -35,3 +35,9 @@ void WriteStandInExe(const std::string& path, std::size_t size);
 // profiles, profile and version 0, default settings, freshly allocated tables,
 // no executable open, notices printed.
 void ResetQuandrelState();
+
+// Runs a program in `directory` with standard input from /dev/null and
+// returns its exit code (-1 when it could not run or was killed after 30
+// seconds); standard output and standard error go to `output`.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& directory, std::string& output);

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "startup/editor_settings.h"
+#include "startup/find_game.h"
+#include "startup/read_settings.h"
+#include "tables/exe_io.h"
+#include "tables/game_tables.h"
+#include "tables/le_bytes.h"
+#include "tables/version_profile.h"
+#include "test_files.h"
+
+namespace {
+
+const std::string Usage = "\n  Here is the proper command line syntax for Quandrel:\n\n"
+                          "\tquandrel [doompath] [-load <patchname>] [-save <patchname>]\n\n"
+                          "\tdoompath            optional: specify the path for doom.exe\n"
+                          "\t-load <patchname>   load a new patch file into doom.exe\n"
+                          "\t-save <patchname>   save a patch file of the current doom.exe\n";
+
+// Runs start-up in-process inside a fresh directory, keys from a script.
+class StartupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        ResetQuandrelState();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        ResetQuandrelState();
+    }
+
+    void WriteText(const std::string& name, const std::string& text) {
+        WriteFileBytes(dir / name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    // FindGame with these arguments; returns its result, the output in `output`.
+    int Find(std::vector<std::string> args, const std::string& keys = "") {
+        HeadlessStart(keys);
+        args.insert(args.begin(), "quandrel");
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        const int result = FindGame(static_cast<int>(argv.size()), argv.data());
+        output = HeadlessOutput();
+        // Everything after the banner's five lines.
+        const std::size_t banner = output.find("Free software: use it, share it, improve it.\n");
+        afterBanner = banner == std::string::npos ? output : output.substr(banner + 45);
+        return result;
+    }
+
+    void ReadIni(const std::string& text) {
+        WriteText("quandrel.ini", text);
+        HeadlessStart("");
+        ReadSettings();
+        output = HeadlessOutput();
+    }
+
+    TempDir dir;
+    std::filesystem::path previous;
+    std::string output;
+    std::string afterBanner;
+};
+
+} // namespace
+
+TEST_F(StartupTest, SearchesDoomThenDoom2InTheCurrentDirectory) {
+    EXPECT_EQ(Find({}), -1);
+    EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
+                           "Checking doom2.exe for doom2.exe...not found!\n"
+                           "Cannot find a Doom exe file!\n" +
+                               Usage);
+    EXPECT_EQ(output.substr(0, 1), "\n");
+    EXPECT_NE(output.find("Quandrel v2.1"), std::string::npos);
+
+    WriteStandInExe(dir / "DOOM2.EXE", 686921);
+    EXPECT_EQ(Find({}), -1);
+    EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
+                           "Checking doom2.exe for doom2.exe...found!\n"
+                           "Checking doom.wad for doom.wad...  not found!\n"
+                           "Checking doom2.wad for doom2.wad...not found!\n"
+                           "Cannot find a Doom wad file!\n" +
+                               Usage);
+
+    WriteText("Doom2.wad", "IWAD");
+    ResetQuandrelState(); // the last search stored the executable's name
+    EXPECT_EQ(Find({}), 0);
+    EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
+                           "Checking doom2.exe for doom2.exe...found!\n"
+                           "Checking doom.wad for doom.wad...  not found!\n"
+                           "Checking doom2.wad for doom2.wad...found!\n"
+                           "Using Doom ][, Hell On Earth.\n");
+    EXPECT_EQ(Settings().doomexe, "DOOM2.EXE");
+    EXPECT_EQ(Settings().doomwad, "Doom2.wad");
+    EXPECT_EQ(CurrentProfileIndex(), 2);
+    EXPECT_EQ(CurrentVersionCode(), 2);
+    EXPECT_TRUE(ExecutableIsOpen());
+    // The tables were loaded from the executable.
+    EXPECT_EQ(ThingValue(Tables(), 0, 0), ReadLe32(ReadFileBytes(dir / "DOOM2.EXE"), 650512));
+}
+
+TEST_F(StartupTest, ConfiguredNamesAreNotRetriedAsDoom2) {
+    WriteStandInExe(dir / "doom2.exe", 686921);
+    Settings().doomexe = "game.exe";
+    EXPECT_EQ(Find({}), -1);
+    EXPECT_EQ(afterBanner, "Checking game.exe for doom.exe...  not found!\n"
+                           "Cannot find a Doom exe file!\n" +
+                               Usage);
+    Settings().doomexe.clear();
+    Settings().doomwad = "game.wad";
+    WriteText("doom2.wad", "IWAD");
+    EXPECT_EQ(Find({}), -1);
+    EXPECT_NE(afterBanner.find("Checking game.wad for doom.wad...  not found!\n"
+                               "Cannot find a Doom wad file!\n"),
+              std::string::npos);
+}
+
+TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
+    std::filesystem::create_directories(dir.path() / "game.exe");
+    const std::string game = dir / "game.exe";
+    WriteStandInExe(game + "/doom.exe", 687001);
+    WriteText("game.exe/doom.wad", "IWAD");
+    for (const std::string& given : {game, game + "/"}) {
+        ResetQuandrelState();
+        EXPECT_EQ(Find({given}), 0);
+        EXPECT_EQ(afterBanner, "Checking " + game + "/doom.exe for doom.exe...  found!\n" +
+                                   "Checking " + game + "/doom.wad for doom.wad...  found!\n" +
+                                   "Using registered Doom 1.666.\n");
+    }
+    // Only the file name's extension becomes "2.exe", not the directory's.
+    std::filesystem::rename(game + "/doom.exe", game + "/doom2.exe");
+    ResetQuandrelState();
+    EXPECT_EQ(Find({game}), 0);
+    EXPECT_NE(afterBanner.find("Checking " + game + "/doom2.exe for doom2.exe...found!"),
+              std::string::npos);
+    // A first argument starting with "-" is never the game directory.
+    ResetQuandrelState();
+    EXPECT_EQ(Find({"-x"}), -1);
+    EXPECT_NE(afterBanner.find("Checking doom.exe for doom.exe"), std::string::npos);
+}
+
+TEST_F(StartupTest, ReleasesAreRecognisedBySize) {
+    struct Case {
+        std::size_t size;
+        std::string keys;
+        std::int32_t doomsize;
+        int result;
+        std::string tail;
+        int profile, version;
+    };
+    const std::string unknown = "Unknown doom.exe file size!\n"
+                                "You may have a modified Doom.exe file, or you are using an\n"
+                                "unknown version of Doom.  Do you wish to continue?\n"
+                                "If you are not positive about this, answer no!\n";
+    const std::vector<Case> cases = {
+        {580391, "", 0, 0, "Using registered Doom 1.2.\n", 0, 0},
+        {687001, "", 0, 0, "Using registered Doom 1.666.\n", 1, 1},
+        {686921, "", 0, 0, "Using Doom ][, Hell On Earth.\n", 2, 2},
+        {686993, "", 0, 0, "Using Doom ][, Hell On Earth.\n", 1, 3},
+        {700000, "", 700000, 0, "Using user-specified Doom size, 700000.", 1, 0},
+        {700000, "n", 0, -1, unknown, 1, 0},
+        {700000, "Y", 0, 0, unknown, 1, 0},
+        {0, "{Esc}", 0, -1, unknown, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ResetQuandrelState();
+        SetCurrentProfileIndex(1); // as a "doomver 1" line would
+        Settings().doomsize = c.doomsize;
+        WriteStandInExe(dir / "doom.exe", c.size);
+        WriteText("doom.wad", "IWAD");
+        EXPECT_EQ(Find({}, c.keys), c.result);
+        EXPECT_EQ(
+            afterBanner.substr(afterBanner.find("found!\nUsing") != std::string::npos ||
+                                       afterBanner.find("found!\nUnknown") != std::string::npos
+                                   ? afterBanner.rfind("found!\n") + 7
+                                   : 0),
+            c.tail);
+        EXPECT_EQ(CurrentProfileIndex(), c.profile);
+        EXPECT_EQ(CurrentVersionCode(), c.version);
+        EXPECT_EQ(HeadlessKeysLeft(), 0u);
+    }
+}
+
+TEST_F(StartupTest, OptionErrorsShowTheUsage) {
+    WriteStandInExe(dir / "doom.exe", 687001);
+    WriteText("doom.wad", "IWAD");
+    EXPECT_EQ(Find({"-edit", "x"}), -1);
+    EXPECT_NE(afterBanner.find("  Cannot parse command \"-edit\"!\n" + Usage), std::string::npos);
+    EXPECT_EQ(FindGameExitCode(), 0);
+    EXPECT_EQ(Find({"-save"}), -1);
+    EXPECT_NE(afterBanner.find("  Missing patch file name after \"-save\"!\n" + Usage),
+              std::string::npos);
+    EXPECT_EQ(FindGameExitCode(), 1);
+}
+
+TEST_F(StartupTest, SaveAsksBeforeOverwriting) {
+    WriteStandInExe(dir / "doom.exe", 687001);
+    WriteText("doom.wad", "IWAD");
+    WriteText("p.qvr", "old");
+    EXPECT_EQ(Find({"-save", "p.qvr"}, "n"), -1);
+    EXPECT_NE(afterBanner.find("Saving patch file:  p.qvr\n\tFile exists!  Overwrite?  "
+                               "Write canceled.\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), 3u);
+    EXPECT_EQ(Find({"-SAVE", "p.qvr"}, "y"), -1);
+    EXPECT_NE(afterBanner.find("Patch file p.qvr written.\n"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), 66874u);
+    EXPECT_EQ(FindGameExitCode(), 0);
+}
+
+TEST_F(StartupTest, SettingsFileLines) {
+    ReadIni("# comment\r\n\r\n"
+            "doomexe = C:\\GAMES\\DOOM.EXE\r\n"
+            "DoomArgs = -warp 1 1  -skill 4\r\n"
+            "thingoff = 100\n"
+            "doomver : 1\n"
+            "thingoff = 200\n"
+            "sbaddress = 330\n"
+            "sbirq = 5\n"
+            "sbdma = 1\n"
+            "doomsize = 123456\n"
+            "patchdir = patches\n"
+            "colour = blue\n"
+            "textoff = 999\n");
+    EXPECT_EQ(output, "Invalid line in Quandrel.ini!\n");
+    const EditorSettings& s = Settings();
+    EXPECT_EQ(s.doomexe, "C:\\GAMES\\DOOM.EXE");
+    EXPECT_EQ(s.doomargs, "-warp 1 1  -skill 4");
+    EXPECT_EQ(s.sbAddress, 0x330);
+    EXPECT_EQ(s.sbIrq, 5);
+    EXPECT_EQ(s.sbDma, 1);
+    EXPECT_EQ(s.doomsize, 123456);
+    EXPECT_EQ(s.patchdir, "patches");
+    EXPECT_EQ(CurrentProfileIndex(), 1);
+    EXPECT_EQ(ProfileForUpdate(0).thingOffset, 100);
+    EXPECT_EQ(ProfileForUpdate(1).thingOffset, 200);
+    EXPECT_EQ(ProfileForUpdate(1).textOffset, 664104) << "read after the invalid line";
+}
+
+TEST_F(StartupTest, BadSettingsLinesAreRefused) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"doomver 1\nthingoff = 5\n",
+         "Invalid line in Quandrel.ini: \"doomver 1\" has no value!\n"},
+        {"doomver\n", "Invalid line in Quandrel.ini: \"doomver\" has no value!\n"},
+        {"doomver = 3\nthingoff = 5\n",
+         "Invalid line in Quandrel.ini: doomver must be 0, 1 or 2!\n"},
+        {"doomver = -1\n", "Invalid line in Quandrel.ini: doomver must be 0, 1 or 2!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetQuandrelState();
+        ReadIni(c.text);
+        EXPECT_EQ(output, c.message);
+        EXPECT_EQ(CurrentProfileIndex(), 0);
+        EXPECT_EQ(ProfileForUpdate(0).thingOffset, 570312);
+    }
+    std::filesystem::remove(dir / "quandrel.ini");
+    ReadIni("");
+    std::filesystem::remove(dir / "quandrel.ini");
+    HeadlessStart("");
+    ReadSettings();
+    EXPECT_EQ(HeadlessOutput(), "Quandrel.ini not found.\n");
+}
+
+TEST_F(StartupTest, BatchRunSavesThenLoadsAndWritesTheExecutable) {
+    // Another copy of the release, changed, gives the patch to load.
+    const TempDir other;
+    WriteStandInExe(other / "doom.exe", 687001);
+    std::vector<std::uint8_t> changed = ReadFileBytes(other / "doom.exe");
+    WriteLe32(changed, 650512 + 8, 4242); // thing 0's hit points
+    WriteFileBytes(other / "doom.exe", changed);
+    WriteText("doom.wad", "IWAD");
+    std::filesystem::copy_file(dir / "doom.wad", other / "doom.wad");
+    std::string log;
+    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "changed.qvr"}, other.path(), log), 0) << log;
+
+    WriteStandInExe(dir / "doom.exe", 687001);
+    const std::vector<std::uint8_t> original = ReadFileBytes(dir / "doom.exe");
+    std::filesystem::copy_file(other / "changed.qvr", dir / "changed.qvr");
+    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "before.qvr", "-LOAD", "changed.qvr"},
+                         dir.path(), log),
+              0)
+        << log;
+    EXPECT_NE(log.find("Saving patch file:  before.qvr\n\tPatch file before.qvr written.\n"
+                       "Loading patch file:  changed.qvr\n\tPatch file changed.qvr read.\n"),
+              std::string::npos)
+        << log;
+    // The first patch holds the tables as they were, the executable those of the second.
+    EXPECT_EQ(ReadLe32(ReadFileBytes(dir / "before.qvr"), 30 + 8), ReadLe32(original, 650520));
+    EXPECT_EQ(ReadFileBytes(dir / "doom.exe"), changed);
+
+    // A patch that cannot be loaded makes the batch run fail.
+    EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-load", "missing.qvr"}, dir.path(), log), 1);
+    EXPECT_NE(log.find("File missing.qvr does not exist!"), std::string::npos) << log;
+    // Without options the run ends in the editor's place with 0.
+    EXPECT_EQ(RunProgram(QUANDREL_BINARY, {}, dir.path(), log), 0) << log;
+}
