@@ -62,8 +62,10 @@ std::vector<std::uint8_t> Format4(int release, int format, const char* version =
     }
     const std::string header = std::string("Patch File for Quandrel v") + version;
     std::copy(header.begin(), header.end(), bytes.begin());
+    bytes.resize(std::max<std::size_t>(size, 30));
     bytes[28] = static_cast<std::uint8_t>(release);
     bytes[29] = static_cast<std::uint8_t>(format);
+    bytes.resize(size);
     return bytes;
 }
 
@@ -184,7 +186,7 @@ TEST_F(PatchTest, RefusedPatchesLeaveEveryTableUnchanged) {
              return std::vector<std::uint8_t>{'P', 'a', 't'};
          },
          "This is not a Quandrel patch file!"},
-        {"header without release", 1, [] { return Format4(16, 4, "2.0", 29); }, damaged},
+        {"header without format byte", 1, [] { return Format4(16, 4, "2.0", 29); }, damaged},
         {"version 2.2", 1, [] { return Format4(16, 4, "2.2"); },
          "This patch file requires a newer release of Quandrel!"},
         {"version 1.9", 1, [] { return Format4(16, 4, "1.9"); },
