@@ -1,51 +1,375 @@
 #include "platform/terminal.h"
 
-#include <cstdio>
-#include <termios.h>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <curses.h>
+#include <langinfo.h>
+#include <string>
+#include <term.h>
 #include <unistd.h>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/term_colour.h"
+#include "platform/term_keys.h"
+#include "platform/term_picture.h"
+#include "platform/term_state.h"
+#include "platform/text_screen.h"
+#include "platform/video.h"
 
 namespace {
 
-void TakeDisplay() {}
+struct TerminalState {
+    std::FILE* out = nullptr;
+    std::FILE* in = nullptr;
+    const char* type = nullptr;
+    bool open = false;
+    bool streamTermReady = false;
+    // Colours: one pair per attribute when the terminal has enough pairs,
+    // else one per pair of the 8 basic colours with bold for bright text.
+    bool pairPerAttribute = false;
+    TermColourDepth depth = TermColours16;
+    // What the terminal shows: the mode, the text cells, the picture's cells.
+    int shownMode = -1;
+    bool textValid = false;
+    std::array<uint16_t, TextCols * TextMaxRows> shownText{};
+    bool tooSmall = false;
+    bool pictureValid = false;
+    TermPicture picture;
+    std::vector<uint64_t> shownPicture;
+};
 
-void Present() {}
+TerminalState gTerm;
 
-// Before the display is taken a key is one byte of standard input, read
-// without echo when it is a terminal; the end of input answers Esc.
-bool ReadKey(bool wait, PcKey* key) {
-    std::fflush(stdout);
+std::FILE* Out() {
+    return gTerm.out ? gTerm.out : stdout;
+}
+std::FILE* In() {
+    return gTerm.in ? gTerm.in : stdin;
+}
+
+[[noreturn]] void Fatal(const char* message) {
+    TermStateClose();
+    gTerm.open = false;
+    std::fprintf(stderr, "quandrel: %s\n", message);
+    std::exit(1);
+}
+
+// Box drawing needs a UTF-8 character type whatever the environment chose.
+void UseUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+TermColourDepth DetectDepth() {
+    const char* colourTerm = std::getenv("COLORTERM");
+    if ((colourTerm &&
+         (std::strstr(colourTerm, "truecolor") || std::strstr(colourTerm, "24bit"))) ||
+        tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0) {
+        return TermColoursDirect;
+    }
+    return COLORS >= 256 ? TermColours256 : TermColours16;
+}
+
+void SetUpColours() {
+    if (!has_colors()) {
+        return;
+    }
+    start_color();
+    gTerm.depth = DetectDepth();
+    gTerm.pairPerAttribute = COLORS >= 16 && COLOR_PAIRS > 256;
+    if (gTerm.pairPerAttribute) {
+        for (int attr = 0; attr < 256; ++attr) {
+            init_pair(static_cast<short>(attr + 1),
+                      static_cast<short>(TermAnsiOfPcColour(attr & 15)),
+                      static_cast<short>(TermAnsiOfPcColour(attr >> 4)));
+        }
+        return;
+    }
+    for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 8; ++fg) {
+            if (1 + bg * 8 + fg < COLOR_PAIRS) {
+                init_pair(static_cast<short>(1 + bg * 8 + fg), static_cast<short>(fg),
+                          static_cast<short>(bg));
+            }
+        }
+    }
+}
+
+void CellLook(uint8_t attr, attr_t* look, short* pair) {
+    if (gTerm.pairPerAttribute) {
+        *look = A_NORMAL;
+        *pair = static_cast<short>(attr + 1);
+        return;
+    }
+    const int fg = TermAnsiOfPcColour(attr & 15);
+    const int bg = TermAnsiOfPcColour(attr >> 4) & 7;
+    const int number = 1 + bg * 8 + (fg & 7);
+    *look = (fg & 8) ? A_BOLD : A_NORMAL;
+    *pair = static_cast<short>(number < COLOR_PAIRS ? number : 0);
+}
+
+void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
+    attr_t look;
+    short pair;
+    CellLook(attr, &look, &pair);
+    const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
+    cchar_t cell;
+    setcchar(&cell, text, look, pair, nullptr);
+    // The bottom right cell reports an error because the cursor cannot move
+    // past it, yet the cell is written.
+    mvwadd_wch(stdscr, row - 1, col - 1, &cell);
+}
+
+void ShowNotice(int rowsNeeded) {
+    wbkgdset(stdscr, ' ');
+    werase(stdscr);
+    const std::string notice[] = {
+        "The terminal is too small.",
+        "Needed: " + std::to_string(TextCols) + " x " + std::to_string(rowsNeeded) +
+            ", it has: " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+        "Please enlarge it to go on.",
+    };
+    const int top = LINES > 3 ? (LINES - 3) / 2 : 0;
+    for (int i = 0; i < 3 && top + i < LINES; ++i) {
+        const int length = static_cast<int>(notice[i].size());
+        const int col = COLS > length ? (COLS - length) / 2 : 0;
+        mvwaddnstr(stdscr, top + i, col, notice[i].c_str(), COLS - col);
+    }
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void PresentText() {
+    const int rows = TextRows();
+    if (COLS < TextCols || LINES < rows) {
+        ShowNotice(rows);
+        gTerm.tooSmall = true;
+        gTerm.textValid = false;
+        return;
+    }
+    gTerm.tooSmall = false;
+    if (!gTerm.textValid) {
+        wbkgdset(stdscr, ' ');
+        werase(stdscr);
+    }
+    for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= TextCols; ++col) {
+            const uint8_t ch = TextChar(col, row);
+            const uint8_t attr = TextAttr(col, row);
+            const uint16_t value = static_cast<uint16_t>(ch | attr << 8);
+            uint16_t& shown = gTerm.shownText[static_cast<size_t>((row - 1) * TextCols + col - 1)];
+            if (!gTerm.textValid || shown != value) {
+                PutCell(col, row, ch, attr);
+                shown = value;
+            }
+        }
+    }
+    gTerm.textValid = true;
+    const ConCursor shape = ConCursorShape();
+    curs_set(shape == ConCursorHidden ? 0 : (shape == ConCursorSolid ? 2 : 1));
+    wmove(stdscr, ConWhereY() - 1, ConWhereX() - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void WriteAll(const std::string& text) {
+    const int fd = ::fileno(Out());
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+}
+
+// The picture goes out as colour sequences of its own: the terminal library
+// cannot name 24-bit colours on terminals whose description lacks them.
+void PresentPicture() {
+    gTerm.tooSmall = false;
+    if (!gTerm.pictureValid) {
+        attr_t look;
+        short pair;
+        CellLook(0x00, &look, &pair);
+        wbkgdset(stdscr, static_cast<chtype>(' ') | COLOR_PAIR(pair));
+        werase(stdscr);
+        curs_set(0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        gTerm.picture = TermPictureLayout(COLS, LINES);
+        gTerm.shownPicture.clear();
+        gTerm.pictureValid = true;
+    }
+    const std::vector<uint32_t> pixels =
+        TermSamplePicture(gTerm.picture, VideoFrameBuffer(), VideoPalette());
+    WriteAll(TermRenderPicture(gTerm.picture, pixels, gTerm.shownPicture, gTerm.depth));
+}
+
+void ForgetShown() {
+    gTerm.textValid = false;
+    gTerm.pictureValid = false;
+    clearok(curscr, TRUE);
+}
+
+void Present() {
+    if (!gTerm.open) {
+        std::fflush(Out());
+        return;
+    }
+    if (VideoMode() != gTerm.shownMode) {
+        ForgetShown();
+        gTerm.shownMode = VideoMode();
+    }
+    if (VideoMode() == VideoGraphics) {
+        PresentPicture();
+    } else {
+        PresentText();
+    }
+}
+
+// The program's last text screen stays visible after it ends, as on DOS,
+// when it ends in the ordinary 25-row mode.
+void Shutdown() {
+    if (!gTerm.open) {
+        return;
+    }
+    TermStateClose();
+    gTerm.open = false;
+    if (VideoMode() != VideoText25) {
+        return;
+    }
+    int last = TextRows();
+    while (last >= 1 && TextRowUtf8(last).empty()) {
+        --last;
+    }
+    for (int row = 1; row <= last; ++row) {
+        std::fprintf(Out(), "%s\n", TextRowUtf8(row).c_str());
+    }
+    std::fflush(Out());
+}
+
+void TakeDisplay() {
+    std::fflush(Out());
+    UseUtf8();
+    if (!::isatty(::fileno(In())) || !::isatty(::fileno(Out()))) {
+        Fatal("the editor needs a terminal");
+    }
+    if (!TermStateOpen(Out(), In(), gTerm.type)) {
+        Fatal("cannot use this terminal (check TERM)");
+    }
+    gTerm.open = true;
+    SetUpColours();
+    gTerm.shownMode = -1;
+    std::atexit(Shutdown);
+}
+
+bool ReadStreamKey(bool wait, PcKey* key) {
+    std::fflush(Out());
     if (!wait) {
         return false;
     }
-    termios saved{};
-    const bool isTerminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (isTerminal) {
-        termios raw = saved;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
-    unsigned char byte = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-    if (isTerminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    }
-    *key = PcKey{got == 1 ? byte : static_cast<uint8_t>(KeyEsc), 0};
+    const int byte = TermStateReadByte(::fileno(In()));
+    // The end of input answers Esc, so a question nobody can answer is declined.
+    *key = PcKey{byte < 0 ? static_cast<uint8_t>(KeyEsc) : static_cast<uint8_t>(byte), 0};
     return true;
 }
 
-void StreamWrite(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+bool ReadKey(bool wait, PcKey* key) {
+    if (!gTerm.open) {
+        return ReadStreamKey(wait, key);
+    }
+    for (;;) {
+        wtimeout(stdscr, wait ? -1 : 0);
+        wint_t ch = 0;
+        errno = 0;
+        const int got = wget_wch(stdscr, &ch);
+        if (got == ERR) {
+            if (!wait) {
+                return false;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            Fatal("the terminal's input has ended");
+        }
+        const bool isKeyCode = got == KEY_CODE_YES;
+        if (isKeyCode && ch == KEY_RESIZE) {
+            ForgetShown();
+            Present();
+            continue;
+        }
+        // Keys typed while the notice is up have no screen to act on.
+        if (!gTerm.tooSmall && TermDecodeKey(isKeyCode, static_cast<int>(ch), key)) {
+            return true;
+        }
+    }
 }
 
-void StreamMoveBack(int) {}
+void StreamWrite(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), Out());
+}
 
-void StreamClearEol() {}
+int PutStreamByte(int ch) {
+    return std::fputc(ch, Out());
+}
 
-void Suspend() {}
+// Cursor moves on standard output need the terminal's description; on a file
+// or pipe they are left out.
+bool StreamIsTerminal() {
+    if (!::isatty(::fileno(Out()))) {
+        return false;
+    }
+    if (!gTerm.streamTermReady) {
+        int error = 0;
+        gTerm.streamTermReady = setupterm(gTerm.type, ::fileno(Out()), &error) == OK;
+    }
+    return gTerm.streamTermReady;
+}
 
-void Resume() {}
+void PutCapability(const char* text) {
+    if (text != nullptr && text != reinterpret_cast<const char*>(-1)) {
+        tputs(text, 1, PutStreamByte);
+    }
+}
+
+void StreamMoveBack(int count) {
+    if (count > 0 && StreamIsTerminal()) {
+        const char* left = tigetstr(const_cast<char*>("cub"));
+        if (left != nullptr && left != reinterpret_cast<const char*>(-1)) {
+            PutCapability(tiparm(left, count));
+        }
+    }
+}
+
+void StreamClearEol() {
+    if (StreamIsTerminal()) {
+        PutCapability(tigetstr(const_cast<char*>("el")));
+    }
+}
+
+void Suspend() {
+    std::fflush(Out());
+    TermStateSuspend();
+}
+
+void Resume() {
+    TermStateResume();
+    if (gTerm.open) {
+        ForgetShown();
+    }
+}
 
 constexpr FrontEnd kTerminal = {TakeDisplay,    Present,        ReadKey, StreamWrite,
                                 StreamMoveBack, StreamClearEol, Suspend, Resume};
@@ -54,4 +378,16 @@ constexpr FrontEnd kTerminal = {TakeDisplay,    Present,        ReadKey, StreamW
 
 const FrontEnd& TerminalFrontEnd() {
     return kTerminal;
+}
+
+void TerminalUseStreams(std::FILE* out, std::FILE* in, const char* type) {
+    gTerm.out = out;
+    gTerm.in = in;
+    gTerm.type = type;
+}
+
+void TerminalRepaintAll() {
+    if (gTerm.open) {
+        ForgetShown();
+    }
 }

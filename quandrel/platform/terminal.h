@@ -1,6 +1,17 @@
 #pragma once
 
+#include <cstdio>
+
 #include "platform/frontend.h"
 
 // The front end that shows the program in the terminal it runs in.
 const FrontEnd& TerminalFrontEnd();
+
+// Makes the terminal front end use these streams and terminal type instead of
+// standard output, standard input and TERM (for drivers and benchmarks).
+// Must be called before the display is taken.
+void TerminalUseStreams(std::FILE* out, std::FILE* in, const char* type);
+
+// Forgets what the terminal shows, so that the next present sends every cell
+// (after its contents were lost, or to measure a full repaint).
+void TerminalRepaintAll();

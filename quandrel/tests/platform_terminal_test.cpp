@@ -1,0 +1,221 @@
+// The terminal front end in a real terminal: the probe driver runs inside a
+// private tmux server at 80 x 50; keys go in with send-keys and the screen
+// comes back with capture-pane.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    std::array<char, 4096> buffer;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        output.append(buffer.data(), got);
+    }
+    ::pclose(pipe);
+    return output;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 100; ++i) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// A private tmux server running one shell command in an 80 x 50 window, in a
+// scratch directory that the command runs in.
+class TerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (RunCommand("command -v tmux").empty()) {
+            GTEST_FAIL() << "tmux is not installed (scripts/setup.sh installs it)";
+        }
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        base_ = "quandrel-test-" + std::to_string(::getpid()) + "-" + name;
+        socket_ = base_;
+        dir_ = fs::temp_directory_path() / base_;
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        Tmux("kill-server");
+        fs::remove_all(dir_);
+    }
+
+    std::string Tmux(const std::string& arguments) {
+        return RunCommand("timeout 10 tmux -L " + socket_ + " -f /dev/null " + arguments);
+    }
+
+    // Starts the probe; `before` and `after` run in the shell around it.
+    void StartProbe(const std::string& childCommand = "") {
+        // A fresh server each time: a new one on a socket just killed may not start.
+        Tmux("kill-server");
+        socket_ = base_ + "-" + std::to_string(++starts_);
+        const std::string probe = std::string(QUANDREL_TOOLS_DIR) + "/platform_probe";
+        const std::string script = "trap : INT; cd " + dir_.string() + " && stty -g > before && " +
+                                   probe + " keys.log '" + childCommand +
+                                   "'; stty -g > after; sleep 60";
+        Tmux("new-session -d -s probe -x 80 -y 50 \"env TERM=tmux-256color LANG=C.UTF-8 "
+             "sh -c \\\"" +
+             script + "\\\"\"");
+        ASSERT_TRUE(WaitFor([&] { return Screen().find("probe ready") != std::string::npos; }))
+            << Screen();
+    }
+
+    std::string Screen() { return Tmux("capture-pane -p -t probe"); }
+    std::string ColouredScreen() { return Tmux("capture-pane -p -e -t probe"); }
+    std::string KeyLog() { return ReadFile(dir_ / "keys.log"); }
+
+    // Sends one key and waits until the probe has logged what it read.
+    void SendKey(const std::string& key) {
+        const size_t before = KeyLog().size();
+        Tmux("send-keys -t probe " + key);
+        EXPECT_TRUE(WaitFor([&] { return KeyLog().size() > before; })) << "no code for " << key;
+    }
+
+    std::string base_;
+    std::string socket_;
+    int starts_ = 0;
+    fs::path dir_;
+};
+
+TEST_F(TerminalTest, KeysArriveAsThePcCodes) {
+    StartProbe();
+    struct Case {
+        const char* key;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"F1", {0, 59}},    {"F2", {0, 60}},    {"F3", {0, 61}},   {"F4", {0, 62}},
+        {"F5", {0, 63}},    {"F6", {0, 64}},    {"F7", {0, 65}},   {"F8", {0, 66}},
+        {"F9", {0, 67}},    {"F10", {0, 68}},   {"Up", {0, 72}},   {"Down", {0, 80}},
+        {"Left", {0, 75}},  {"Right", {0, 77}}, {"Home", {0, 71}}, {"End", {0, 79}},
+        {"PPage", {0, 73}}, {"NPage", {0, 81}}, {"Escape", {27}},  {"Enter", {13}},
+        {"BSpace", {8}},    {"Tab", {9}},       {"q", {'q'}},      {"Z", {'Z'}},
+        {"Space", {' '}},   {"IC", {0, 82}},    {"DC", {0, 83}},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        SendKey(c.key);
+        for (int code : c.codes) {
+            expected += std::to_string(code) + "\n";
+        }
+        ASSERT_TRUE(WaitFor([&] { return KeyLog() == expected; })) << "after " << c.key << ":\n"
+                                                                   << KeyLog();
+    }
+}
+
+TEST_F(TerminalTest, BoxesAndColoursArrive) {
+    StartProbe();
+    const std::string screen = Screen();
+    EXPECT_NE(screen.find("░░╔════"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("═╗░┌───"), std::string::npos);
+    EXPECT_NE(screen.find("║░│░white on red"), std::string::npos);
+    EXPECT_NE(screen.find("═╝░└───"), std::string::npos);
+    const std::string coloured = ColouredScreen();
+    for (const char* sgr : {"\x1b[97m\x1b[44mwhite on blue", "\x1b[95m\x1b[44mlight magenta",
+                            "\x1b[97m\x1b[41mwhite on red", "\x1b[91m\x1b[44mlight red",
+                            "\x1b[34m\x1b[47m░", "\x1b[97m\x1b[46mZ"}) {
+        EXPECT_NE(coloured.find(sgr), std::string::npos) << sgr + 1;
+    }
+}
+
+TEST_F(TerminalTest, TooSmallShowsANoticeAndRecovers) {
+    StartProbe();
+    Tmux("resize-window -t probe -x 60 -y 20");
+    EXPECT_TRUE(WaitFor([&] {
+        return Screen().find("Needed: 80 x 50, it has: 60 x 20.") != std::string::npos;
+    })) << Screen();
+    EXPECT_EQ(Screen().find("░"), std::string::npos);
+    Tmux("resize-window -t probe -x 80 -y 50");
+    EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
+    EXPECT_EQ(Screen().find("too small"), std::string::npos);
+    SendKey("F1"); // keys act again
+    EXPECT_EQ(KeyLog(), "0\n59\n");
+}
+
+TEST_F(TerminalTest, PictureModeShowsHalfBlocksAndLeavingRepaintsText) {
+    StartProbe();
+    SendKey("p");
+    ASSERT_TRUE(WaitFor([&] { return Screen().find("▀") != std::string::npos; })) << Screen();
+    const std::string coloured = ColouredScreen();
+    EXPECT_NE(coloured.find("\x1b[38;5;196m\x1b[48;5;196m▀"), std::string::npos); // red half
+    EXPECT_NE(coloured.find("\x1b[38;5;46m\x1b[48;5;46m▀"), std::string::npos);   // green half
+    EXPECT_EQ(Screen().find("░"), std::string::npos);
+    SendKey("t");
+    EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; }));
+    EXPECT_EQ(Screen().find("▀"), std::string::npos);
+}
+
+TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        const char* shown; // left on the screen afterwards
+    };
+    const Case cases[] = {
+        {"quit", [this] { Tmux("send-keys -t probe x"); }, "Bye!"},
+        {"fatal error", [this] { Tmux("send-keys -t probe a"); }, ""},
+        {"Ctrl-C", [this] { Tmux("send-keys -t probe C-c"); }, ""},
+        {"SIGTERM",
+         [this] {
+             const std::string shell = Tmux("display -p -t probe '#{pane_pid}'");
+             const std::string probe = RunCommand("pgrep -P " + std::to_string(std::stoi(shell)));
+             ASSERT_FALSE(probe.empty());
+             RunCommand("kill -TERM " + std::to_string(std::stoi(probe)));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir_ / "after");
+        StartProbe();
+        c.leave();
+        ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "after").empty(); })) << Screen();
+        EXPECT_EQ(ReadFile(dir_ / "after"), ReadFile(dir_ / "before"));
+        const std::string screen = Screen();
+        EXPECT_EQ(screen.find("░"), std::string::npos) << screen; // full-screen mode left
+        EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    }
+}
+
+TEST_F(TerminalTest, AChildGetsTheTerminalAsTheShellHadIt) {
+    StartProbe("stty -g > during; echo child ran; sleep 0.3");
+    SendKey("r");
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "during").empty(); }));
+    EXPECT_EQ(ReadFile(dir_ / "during"), ReadFile(dir_ / "before"));
+    EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
+    SendKey("F2");
+    EXPECT_NE(KeyLog().find("0\n60\n"), std::string::npos);
+}
+
+} // namespace
