@@ -1,3 +1,3 @@
-int main() {
-    return 255;
-}
+#include "shell/shell.h"
+
+int main(int argc, char** argv) { return RunShell(argc, argv); }

@@ -1,0 +1,79 @@
+#include "shell/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::int16_t verbosity = DefaultVerbosity;
+
+// Standard output is buffered when it is not a terminal; flushing it first
+// keeps a progress line that was already printed ahead of the error that ends it.
+void FlushOutput() {
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void FatalError(const char* format, ...) {
+    FlushOutput();
+    std::fputs("\nError: *** ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputs(" ***\n", stderr);
+    std::exit(ExitFatal);
+}
+
+void InternalBug(const char* tag) {
+    FlushOutput();
+    std::fprintf(stderr, "\nBug: *** %s ***\nPlease report that bug.\n", tag);
+    std::exit(ExitBug);
+}
+
+void Warn(const char* format, ...) {
+    FlushOutput();
+    std::fputs("Warning: ** ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputs(" **\n", stderr);
+}
+
+void Say(int level, const char* format, ...) {
+    if (verbosity < level) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+}
+
+void Print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+}
+
+void SetVerbosity(int level) {
+    if (level < 0) {
+        level = 0;
+    }
+    if (level > 4) {
+        level = 4;
+    }
+    verbosity = static_cast<std::int16_t>(level);
+}
+
+std::int16_t GetVerbosity() {
+    return verbosity;
+}
+
+void MessagesReset() {
+    verbosity = DefaultVerbosity;
+}

@@ -1,0 +1,458 @@
+#include "shell/memory.h"
+#include "shell/messages.h"
+#include "tests/run_program.h"
+#include "tests/wad_builder.h"
+#include "wad/wad_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Framed(const std::string& text) {
+    return "\nError: *** " + text + " ***\n";
+}
+std::string Bug(const std::string& tag) {
+    return "\nBug: *** " + tag + " ***\nPlease report that bug.\n";
+}
+
+class WadFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { SetVerbosity(0); }
+    void TearDown() override { MessagesReset(); }
+    TempDir dir;
+};
+
+TEST_F(WadFileTest, ReadsTheDirectoryWithNormalisedNames) {
+    TestWad wad;
+    wad.entries = {Filled("e1m1", 0), Filled("things", 20), Filled("x\x7Fy\xE9", 9),
+                   Filled("THINGS", 4)};
+    wad.tail = Bytes(100, 0); // bytes after the referenced data are free
+    const std::string path = dir.WriteWad("a.wad", wad);
+    WadFile file;
+    WadOpenRead(file, path.c_str());
+    ASSERT_EQ(file.entryCount, 4);
+    EXPECT_EQ(file.mode, WadModeRead);
+    EXPECT_EQ(std::string(file.dir[0].name, 8), std::string("E1M1\0\0\0\0", 8));
+    EXPECT_EQ(std::string(file.dir[2].name, 8), std::string("X*Y*\0\0\0\0", 8));
+    EXPECT_EQ(file.dir[1].start, 12);
+    EXPECT_EQ(file.dir[1].size, 20);
+    EXPECT_EQ(WadFindEntry(file, "things"), -1);
+    EXPECT_EQ(WadFindEntry(file, "THINGS"), 1);
+    EXPECT_EQ(WadFindEntry(file, "X*Y*"), 2);
+    EXPECT_EQ(WadFindEntry(file, "MISSING"), -1);
+    const std::int32_t dirEnd = 12 + 33 + 4 * 16;
+    EXPECT_EQ(file.dirOffset, 45);
+    EXPECT_EQ(file.maxPos, dirEnd);
+    EXPECT_EQ(file.writePos, dirEnd);
+    WadClose(file);
+    EXPECT_EQ(file.mode, 0);
+}
+
+TEST_F(WadFileTest, FurthestEntryBeyondTheDirectoryRaisesMaxPos) {
+    TestWad wad;
+    wad.entries = {Filled("A", 8)};
+    wad.entries[0].start = 1000;
+    wad.entries[0].size = 24;
+    const std::string path = dir.WriteWad("a.wad", wad);
+    WadFile file;
+    WadOpenRead(file, path.c_str());
+    EXPECT_EQ(file.maxPos, 1024);
+    EXPECT_EQ(file.writePos, 1024);
+    WadSeek(file, 1024);
+    WadClose(file);
+}
+
+TEST_F(WadFileTest, OpeningReportsTheEntryCountAtLevelTwo) {
+    TestWad wad;
+    wad.entries = {Filled("A", 8), Filled("B", 8)};
+    const std::string path = dir.WriteWad("a.wad", wad);
+    const Ended ended = RunInChild([&] {
+        SetVerbosity(2);
+        WadFile file;
+        WadOpenRead(file, path.c_str());
+        WadClose(file);
+        WadOpenModify(file, path.c_str());
+        WadClose(file);
+    });
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(ended.out, "Reading WAD " + path + ":\t(2 entries)\nModifying WAD " + path +
+                             "\nReading WAD " + path + ":\t(2 entries)\n");
+}
+
+TEST_F(WadFileTest, RefusesBadHeadersAndDirectoryReferences) {
+    struct Case {
+        std::string identification;
+        std::optional<std::int32_t> count;
+        std::optional<std::int32_t> dirOffset;
+        std::string message; // %s stands for the path
+    };
+    const Case cases[] = {
+        {"iwad", {}, {}, "WAD %s has a bad header"},
+        {"IWad", {}, {}, "WAD %s has a bad header2"},
+        {"PWAX", {}, {}, "WAD %s has a bad header2"},
+        {"JUNK", {}, {}, "WAD %s has a bad header"},
+        {"PWAD", 0, {}, "WAD %s is empty"},
+        {"PWAD", -3, {}, "WAD %s is empty"},
+        {"PWAD", 8192, {}, "WAD has too many entries"},
+        {"PWAD", 0x7FFFFFFF, {}, "WAD has too many entries"},
+        {"PWAD", {}, -1, "WAD dir references are incorrect"},
+        {"PWAD", {}, 0x10000001, "WAD dir references are incorrect"},
+        {"PWAD", {}, 0x7FFFFFFF, "WAD dir references are incorrect"},
+        {"PWAD", 2, {}, "Can't read WAD"},      // directory shorter than the count
+        {"PWAD", {}, 0x1000, "Can't read WAD"}, // directory past the end of the file
+        {"IW", {}, {}, "Can't read WAD"},       // truncated header
+    };
+    for (const Case& c : cases) {
+        TestWad wad;
+        wad.identification = c.identification;
+        wad.entries = {Filled("A", 8)};
+        wad.headerCount = c.count;
+        wad.headerDirOffset = c.dirOffset;
+        Bytes bytes = BuildWadBytes(wad);
+        if (c.identification.size() < 4) {
+            bytes.resize(c.identification.size());
+        }
+        const std::string path = dir.Write("bad.wad", bytes);
+        const Ended ended = RunInChild([&] {
+            WadFile file;
+            WadOpenRead(file, path.c_str());
+        });
+        std::string message = c.message;
+        if (auto at = message.find("%s"); at != std::string::npos) {
+            message.replace(at, 2, path);
+        }
+        EXPECT_EQ(ended.exitCode, 251) << c.identification << " " << message;
+        EXPECT_EQ(ended.err, Framed(message)) << c.identification;
+    }
+    const Ended missing = RunInChild([&] {
+        WadFile file;
+        WadOpenRead(file, (dir.Path() / "none.wad").c_str());
+    });
+    EXPECT_EQ(missing.err,
+              Framed("Can't open WAD " + (dir.Path() / "none.wad").string() + " for reading"));
+}
+
+TEST_F(WadFileTest, AcceptsTheLimitsOfCountAndDirectoryOffset) {
+    TestWad big;
+    for (int i = 0; i < 8191; ++i) {
+        big.entries.push_back(Marker("M" + std::to_string(i)));
+    }
+    const std::string bigPath = dir.WriteWad("big.wad", big);
+    WadFile file;
+    WadOpenRead(file, bigPath.c_str());
+    EXPECT_EQ(file.entryCount, 8191);
+    EXPECT_EQ(WadFindEntry(file, "M8190"), 8190);
+    WadClose(file);
+
+    // A sparse file whose directory lies at the highest offset allowed.
+    TestWad far;
+    far.entries = {Marker("FAR")};
+    Bytes bytes = BuildWadBytes(far);
+    const Bytes entry(bytes.end() - 16, bytes.end());
+    PutInt32(bytes, 8, 0x10000000);
+    bytes.resize(12);
+    const std::string farPath = dir.Write("far.wad", bytes);
+    std::filesystem::resize_file(farPath, 0x10000000);
+    {
+        std::ofstream out(farPath, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(entry.data()), 16);
+    }
+    WadOpenRead(file, farPath.c_str());
+    EXPECT_EQ(file.dirOffset, 0x10000000);
+    EXPECT_EQ(WadFindEntry(file, "FAR"), 0);
+    WadClose(file);
+}
+
+TEST_F(WadFileTest, HostileEntriesEndWithAReadErrorNotACrash) {
+    TestWad wad;
+    wad.entries = {Filled("HUGE", 8), Filled("NEG", 8), Filled("PAST", 8), Filled("BACK", 8)};
+    wad.entries[0].start = 0x7FFFFFF0;
+    wad.entries[0].size = 0x7FFFFFF0;
+    wad.entries[1].size = -16;
+    wad.entries[2].start = 5000;
+    wad.entries[3].start = -100;
+    const std::string path = dir.WriteWad("h.wad", wad);
+    const std::pair<int, std::string> cases[] = {{0, "Can't read WAD"},
+                                                 {1, "WAD entry NEG has a bad size"},
+                                                 {2, "Can't read WAD"},
+                                                 {3, "Can't seek in WAD"}};
+    for (const auto& [index, message] : cases) {
+        const Ended ended = RunInChild([&, index = index] {
+            WadFile file;
+            WadOpenRead(file, path.c_str());
+            std::int32_t size = 0;
+            WadReadEntry(file, index, size);
+        });
+        EXPECT_EQ(ended.exitCode, 251) << index;
+        EXPECT_EQ(ended.err, Framed(message)) << index;
+    }
+    WadFile file;
+    WadOpenRead(file, path.c_str());
+    EXPECT_EQ(file.maxPos, 0x7FFFFFFF);
+    WadClose(file);
+}
+
+TEST_F(WadFileTest, ReadsEntriesWhole) {
+    Bytes data(70000);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i % 251);
+    }
+    TestWad wad;
+    wad.entries = {Marker("S_START"), WithData("BIG", data)};
+    const std::string path = dir.WriteWad("a.wad", wad);
+    WadFile file;
+    WadOpenRead(file, path.c_str());
+    std::int32_t size = -1;
+    auto* block = static_cast<std::uint8_t*>(WadReadEntry(file, 1, size));
+    ASSERT_EQ(size, 70000);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), block));
+    MemRelease(block);
+    block = static_cast<std::uint8_t*>(WadReadEntry(file, 0, size));
+    EXPECT_EQ(size, 0);
+    MemRelease(block);
+    WadSeek(file, 12);
+    EXPECT_EQ(WadReadInt16(file), GetInt16(data, 0));
+    EXPECT_EQ(WadReadInt32(file), GetInt32(data, 2));
+    WadClose(file);
+}
+
+TEST_F(WadFileTest, CreatedWadCarriesThePlaceholderHeaderAndSignature) {
+    const std::string path = (dir.Path() / "new.wad").string();
+    WadFile file;
+    WadCreate(file, path.c_str(), WadKindPwad);
+    EXPECT_EQ(file.writePos, 32);
+    EXPECT_EQ(file.dirCapacity, 128);
+    WadClose(file);
+    const Bytes bytes = ReadFileBytes(path);
+    const Bytes expected = {'P',  'W', 'A',  'D', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, ' ', 'M',  'o', 'r',  'v',  'i',  'k',  ' ',  '3',  '.',
+                            '3',  ' ', 0xB8, 'Z', 'R',  'B',  ' ',  '9',  '4',  ' '};
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(WadFileTest, CreationNeverReplacesAFile) {
+    const std::string existing = dir.Write("old.wad", {1, 2, 3});
+    const std::string nowhere = (dir.Path() / "no" / "such.wad").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {existing, "Won't overwrite existing file " + existing},
+        {nowhere, "Can't create file " + nowhere}};
+    for (const auto& [path, message] : cases) {
+        const Ended ended = RunInChild([&path = path] {
+            WadFile file;
+            WadCreate(file, path.c_str(), WadKindIwad);
+        });
+        EXPECT_EQ(ended.exitCode, 251);
+        EXPECT_EQ(ended.err, Framed(message));
+    }
+    EXPECT_EQ(ReadFileBytes(existing), (Bytes{1, 2, 3}));
+}
+
+TEST_F(WadFileTest, CreatingReportsTheKind) {
+    const Ended ended = RunInChild([&] {
+        SetVerbosity(2);
+        for (auto [name, kind] : {std::pair{"i.wad", WadKindIwad}, {"p.wad", WadKindPwad}}) {
+            WadFile file;
+            WadCreate(file, (dir.Path() / name).c_str(), kind);
+            WadClose(file);
+        }
+    });
+    EXPECT_EQ(ended.out, "Creating IWAD " + (dir.Path() / "i.wad").string() + "\nCreating PWAD " +
+                             (dir.Path() / "p.wad").string() + "\n");
+}
+
+TEST_F(WadFileTest, Align4PadsWithTheFixedSequence) {
+    const std::pair<int, Bytes> cases[] = {
+        {1, {0x00, 0x24, 0x06}}, {2, {0x00, 0x24}}, {3, {0x00}}, {4, {}}};
+    for (const auto& [extra, padding] : cases) {
+        const std::string path = (dir.Path() / ("p" + std::to_string(extra))).string();
+        WadFile file;
+        WadCreate(file, path.c_str(), WadKindPwad);
+        const Bytes data(static_cast<std::size_t>(extra), 0xEE);
+        WadWriteBytes(file, data.data(), extra);
+        WadAlign4(file);
+        EXPECT_EQ(file.writePos % 4, 0);
+        WadClose(file);
+        const Bytes bytes = ReadFileBytes(path);
+        EXPECT_EQ(Bytes(bytes.begin() + 32 + extra, bytes.end()), padding) << extra;
+    }
+}
+
+TEST_F(WadFileTest, WrittenWadReadsBackWithItsDirectory) {
+    const std::string path = (dir.Path() / "w.wad").string();
+    Bytes big(70000, 0x5A);
+    WadFile file;
+    WadCreate(file, path.c_str(), WadKindPwad);
+    const std::int32_t first = WadGetWritePos(file);
+    WadWriteInt32(file, 0x11223344);
+    WadWriteInt16(file, -2);
+    WadAddEntry(file, first, 6, "small");
+    WadAlign4(file);
+    const std::int32_t second = WadGetWritePos(file);
+    EXPECT_EQ(WadWriteBytes(file, big.data(), 70000), 70000);
+    WadAddEntry(file, second, 70000, "big");
+    WadAddEntry(file, 0, 0, "s_end");
+    WadWriteInt32At(file, first, 0x01020304);
+    WadWriteInt16At(file, first + 4, 7);
+    EXPECT_EQ(file.writePos, second + 70000);
+    WadWriteDirectory(file);
+    WadClose(file);
+
+    WadOpenRead(file, path.c_str());
+    ASSERT_EQ(file.entryCount, 3);
+    EXPECT_EQ(WadFindEntry(file, "SMALL"), 0);
+    EXPECT_EQ(WadFindEntry(file, "S_END"), 2);
+    std::int32_t size = 0;
+    auto* block = static_cast<std::uint8_t*>(WadReadEntry(file, 0, size));
+    EXPECT_EQ(Bytes(block, block + size), (Bytes{4, 3, 2, 1, 7, 0}));
+    MemRelease(block);
+    block = static_cast<std::uint8_t*>(WadReadEntry(file, 1, size));
+    EXPECT_EQ(Bytes(block, block + size), big);
+    MemRelease(block);
+    WadClose(file);
+    const Bytes bytes = ReadFileBytes(path);
+    EXPECT_EQ(GetInt32(bytes, 4), 3);
+    EXPECT_EQ(GetInt32(bytes, 8) % 4, 0);
+    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(GetInt32(bytes, 8) + 48));
+}
+
+TEST_F(WadFileTest, DirectoryGrowsBy128Entries) {
+    const std::string path = (dir.Path() / "g.wad").string();
+    WadFile file;
+    WadCreate(file, path.c_str(), WadKindPwad);
+    for (int i = 0; i < 128; ++i) {
+        WadAddEntry(file, 0, 0, "M");
+    }
+    EXPECT_EQ(file.dirCapacity, 128);
+    EXPECT_EQ(WadAddEntry(file, 0, 0, "LAST"), 128);
+    EXPECT_EQ(file.dirCapacity, 256);
+    EXPECT_EQ(WadFindEntry(file, "M"), 0);
+    WadClose(file);
+}
+
+TEST_F(WadFileTest, ModifyKeepsAnOpenDirectoryAndWritesAtTheEnd) {
+    TestWad wad;
+    wad.entries = {Filled("A", 10)};
+    const std::string path = dir.WriteWad("m.wad", wad);
+    WadFile file;
+    WadOpenRead(file, path.c_str());
+    WadAddEntry(file, 0, 0, "ADDED");
+    WadOpenModify(file, path.c_str());
+    EXPECT_EQ(file.mode, WadModeRead | WadModeWrite);
+    EXPECT_EQ(file.entryCount, 2);
+    const std::int32_t end = file.writePos;
+    EXPECT_EQ(end, 12 + 10 + 16);
+    WadWriteInt16(file, 0x4242);
+    WadWriteDirectory(file);
+    WadClose(file);
+    WadOpenRead(file, path.c_str());
+    EXPECT_EQ(file.entryCount, 2);
+    EXPECT_EQ(WadFindEntry(file, "ADDED"), 1);
+    WadClose(file);
+}
+
+TEST_F(WadFileTest, SetSizeCutsTheFile) {
+    TestWad wad;
+    wad.entries = {Filled("A", 100)};
+    const std::string path = dir.WriteWad("s.wad", wad);
+    WadFile file;
+    WadOpenModify(file, path.c_str());
+    WadSetSize(file, 50);
+    EXPECT_EQ(file.maxPos, 50);
+    EXPECT_EQ(file.writePos, 50);
+    WadClose(file);
+    EXPECT_EQ(std::filesystem::file_size(path), 50u);
+}
+
+TEST_F(WadFileTest, CopyBytesMovesARangeBetweenWads) {
+    Bytes data(40000);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 13);
+    }
+    TestWad wad;
+    wad.entries = {WithData("DATA", data)};
+    const std::string source = dir.WriteWad("src.wad", wad);
+    const std::string target = (dir.Path() / "dst.wad").string();
+    WadFile from;
+    WadFile to;
+    WadOpenRead(from, source.c_str());
+    WadCreate(to, target.c_str(), WadKindPwad);
+    EXPECT_EQ(WadCopyBytes(to, from, 12 + 5, 39995), 39995);
+    EXPECT_EQ(WadCopyBytes(to, from, from.maxPos, 0), 0);
+    EXPECT_EQ(to.writePos, 32 + 39995);
+    WadClose(from);
+    WadClose(to);
+    const Bytes bytes = ReadFileBytes(target);
+    EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.end()), Bytes(data.begin() + 5, data.end()));
+
+    const Ended ended = RunInChild([&] {
+        WadFile a;
+        WadFile b;
+        WadOpenRead(a, source.c_str());
+        WadCreate(b, (dir.Path() / "dst2.wad").c_str(), WadKindPwad);
+        WadCopyBytes(b, a, a.maxPos + 1, 0);
+    });
+    EXPECT_EQ(ended.exitCode, 246);
+    EXPECT_EQ(ended.err, Bug("WadSk>"));
+}
+
+TEST_F(WadFileTest, OperationsInTheWrongModeAreBugs) {
+    TestWad wad;
+    wad.entries = {Filled("A", 10)};
+    const std::string path = dir.WriteWad("r.wad", wad);
+    const std::string created = (dir.Path() / "c.wad").string();
+    char buffer[8];
+    std::int32_t size = 0;
+    enum Start { Closed, Reading, Writing };
+    struct Case {
+        Start start;
+        std::string tag;
+        std::function<void(WadFile&)> op;
+    };
+    const Case cases[] = {
+        {Reading, "WadOpr", [&](WadFile& w) { WadOpenRead(w, path.c_str()); }},
+        {Reading, "WadOpW", [&](WadFile& w) { WadCreate(w, created.c_str(), WadKindPwad); }},
+        {Writing, "WadOpA", [&](WadFile& w) { WadOpenModify(w, path.c_str()); }},
+        {Closed, "WadDAE", [](WadFile& w) { WadAddEntry(w, 0, 0, "X"); }},
+        {Reading, "WadWD", [](WadFile& w) { WadWriteDirectory(w); }},
+        {Reading, "WadSDR", [](WadFile& w) { WadWriteDirRefs(w, 1, 12); }},
+        {Reading, "WadcSz", [](WadFile& w) { WadSetSize(w, 12); }},
+        {Closed, "WadSk", [](WadFile& w) { WadSeek(w, 0); }},
+        {Reading, "WadSk>", [](WadFile& w) { WadSeek(w, w.maxPos + 1); }},
+        {Writing, "WadRdB", [&](WadFile& w) { WadReadBytes(w, buffer, 4); }},
+        {Reading, "WadRd<", [&](WadFile& w) { WadReadBytes(w, buffer, 0); }},
+        {Writing, "WadRdS", [](WadFile& w) { WadReadInt16(w); }},
+        {Writing, "WadRdL", [](WadFile& w) { WadReadInt32(w); }},
+        {Closed, "WadClo", [](WadFile& w) { WadClose(w); }},
+        {Closed, "WadFE", [](WadFile& w) { WadFindEntry(w, "A"); }},
+        {Writing, "WadRE", [&](WadFile& w) { WadReadEntry(w, 0, size); }},
+        {Reading, "WadRE>", [&](WadFile& w) { WadReadEntry(w, 1, size); }},
+        {Reading, "WadRE>", [&](WadFile& w) { WadReadEntry(w, -1, size); }},
+        {Reading, "WadStL", [](WadFile& w) { WadWriteInt32At(w, 4, 0); }},
+        {Writing, "WadSL>", [](WadFile& w) { WadWriteInt32At(w, w.maxPos + 1, 0); }},
+        {Reading, "WadStS", [](WadFile& w) { WadWriteInt16At(w, 4, 0); }},
+        {Writing, "WadSS>", [](WadFile& w) { WadWriteInt16At(w, w.maxPos + 1, 0); }},
+        {Reading, "WadCkW", [](WadFile& w) { WadWriteInt32(w, 0); }},
+        {Reading, "WadCkW", [](WadFile& w) { WadAlign4(w); }},
+        {Reading, "WadCkW", [](WadFile& w) { WadGetWritePos(w); }},
+        {Writing, "WadWb<", [&](WadFile& w) { WadWriteBytes(w, buffer, 0); }},
+    };
+    for (const Case& c : cases) {
+        const Ended ended = RunInChild([&] {
+            WadFile w;
+            if (c.start == Reading) {
+                WadOpenRead(w, path.c_str());
+            } else if (c.start == Writing) {
+                WadCreate(w, (dir.Path() / "w.wad").c_str(), WadKindPwad);
+            }
+            c.op(w);
+        });
+        EXPECT_EQ(ended.exitCode, 246) << c.tag;
+        EXPECT_EQ(ended.err, Bug(c.tag)) << c.tag;
+        std::filesystem::remove(dir.Path() / "w.wad");
+    }
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+#include "wad/wad_file.h"
+
+#include "shell/byte_order.h"
+#include "shell/files.h"
+#include "shell/memory.h"
+#include "shell/messages.h"
+#include "shell/names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Written at offset 12 of every WAD this tool creates, so that its first
+// data byte lands on offset 32.
+constexpr unsigned char Signature[WadSignatureSize] = {' ', 'M', 'o', 'r', 'v', 'i',  'k',
+                                                       ' ', '3', '.', '3', ' ', 0xB8, 'Z',
+                                                       'R', 'B', ' ', '9', '4', ' '};
+constexpr unsigned char Padding[4] = {0x00, 0x24, 0x06, 0x68};
+
+bool HasMode(const WadFile& wad, std::int16_t bits) {
+    return (wad.mode & bits) == bits;
+}
+
+void RequireMode(const WadFile& wad, std::int16_t bits, const char* tag) {
+    if (!HasMode(wad, bits)) {
+        InternalBug(tag);
+    }
+}
+
+void RequireOpen(const WadFile& wad, const char* tag) {
+    if (wad.mode == 0) {
+        InternalBug(tag);
+    }
+}
+
+void SeekStream(WadFile& wad, std::int32_t offset) {
+    if (offset < 0 || std::fseek(wad.file, offset, SEEK_SET) != 0) {
+        FatalError("Can't seek in WAD");
+    }
+}
+
+void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
+    if (std::fread(buffer, 1, static_cast<std::size_t>(size), wad.file) !=
+        static_cast<std::size_t>(size)) {
+        FatalError("Can't read WAD");
+    }
+}
+
+void SeekWritePos(WadFile& wad) {
+    RequireMode(wad, WadModeWrite, "WadCkW");
+    SeekStream(wad, wad.writePos);
+}
+
+// One piece of at most WadPieceSize bytes at the stream's current position.
+void WriteRaw(WadFile& wad, const void* piece, std::int32_t size) {
+    if (std::fwrite(piece, 1, static_cast<std::size_t>(size), wad.file) !=
+        static_cast<std::size_t>(size)) {
+        FatalError("WAD write failed");
+    }
+    wad.writePos += size;
+    wad.maxPos = std::max(wad.maxPos, wad.writePos);
+}
+
+void WriteAt(WadFile& wad, std::int32_t offset, const void* bytes, std::int32_t size,
+             const char* modeTag, const char* rangeTag) {
+    RequireMode(wad, WadModeWrite, modeTag);
+    if (offset > wad.maxPos) {
+        InternalBug(rangeTag);
+    }
+    SeekStream(wad, offset);
+    if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), wad.file) !=
+        static_cast<std::size_t>(size)) {
+        FatalError("Can't write in WAD");
+    }
+}
+
+} // namespace
+
+void WadOpenRead(WadFile& wad, const char* path) {
+    if (wad.mode != 0) {
+        InternalBug("WadOpr");
+    }
+    wad.file = std::fopen(path, "rb");
+    if (wad.file == nullptr) {
+        FatalError("Can't open WAD %s for reading", path);
+    }
+    wad.mode = WadModeRead;
+    wad.entryCount = 0;
+    wad.writePos = 0;
+    wad.maxPos = WadHeaderSize;
+    wad.dir = nullptr;
+    wad.dirCapacity = 0;
+
+    const std::int16_t kind = WadReadInt16(wad);
+    if (kind != WadKindIwad && kind != WadKindPwad) {
+        FatalError("WAD %s has a bad header", path);
+    }
+    if (WadReadInt16(wad) != WadKindTail) {
+        FatalError("WAD %s has a bad header2", path);
+    }
+    const std::int32_t count = WadReadInt32(wad);
+    if (count <= 0) {
+        FatalError("WAD %s is empty", path);
+    }
+    if (count > WadMaxEntries) {
+        FatalError("WAD has too many entries");
+    }
+    wad.dirOffset = WadReadInt32(wad);
+    if (wad.dirOffset < 0 || wad.dirOffset > WadMaxDirOffset) {
+        FatalError("WAD dir references are incorrect");
+    }
+    wad.dirCapacity = count;
+    wad.dir = static_cast<WadEntry*>(MemAlloc(count * WadEntrySize));
+    wad.maxPos = wad.dirOffset + count * WadEntrySize;
+
+    WadSeek(wad, wad.dirOffset);
+    for (std::int32_t i = 0; i < count; ++i) {
+        unsigned char raw[WadEntrySize];
+        WadReadBytes(wad, raw, WadEntrySize);
+        WadAddEntry(wad, PeekInt32(raw), PeekInt32(raw + 4), reinterpret_cast<char*>(raw + 8));
+    }
+    if (wad.entryCount != count) {
+        InternalBug("WadOrN");
+    }
+    wad.writePos = wad.maxPos;
+    Say(2, "Reading WAD %s:\t(%d entries)\n", path, count);
+}
+
+void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode) {
+    Say(2, "Creating %cWAD %s\n", kindCode == WadKindIwad ? 'I' : 'P', path);
+    if (wad.mode != 0) {
+        InternalBug("WadOpW");
+    }
+    if (std::FILE* existing = std::fopen(path, "rb")) {
+        std::fclose(existing);
+        FatalError("Won't overwrite existing file %s", path);
+    }
+    // Exclusive creation, so a file appearing in the meantime is not replaced either.
+    wad.file = std::fopen(path, "wbx");
+    if (wad.file == nullptr) {
+        if (errno == EEXIST) {
+            FatalError("Won't overwrite existing file %s", path);
+        }
+        FatalError("Can't create file %s", path);
+    }
+    wad.mode = WadModeWrite;
+    wad.writePos = 0;
+    wad.maxPos = 0;
+    wad.entryCount = 0;
+    wad.dirOffset = 0;
+    wad.dirCapacity = WadDirGrowth;
+    wad.dir = static_cast<WadEntry*>(MemAlloc(WadDirGrowth * WadEntrySize));
+
+    WadWriteInt16(wad, kindCode);
+    WadWriteInt16(wad, WadKindTail);
+    WadWriteInt32(wad, -1);
+    WadWriteInt32(wad, -1);
+    WadWriteBytes(wad, Signature, WadSignatureSize);
+    WadAlign4(wad);
+}
+
+void WadOpenModify(WadFile& wad, const char* path) {
+    Say(2, "Modifying WAD %s\n", path);
+    if (HasMode(wad, WadModeWrite)) {
+        InternalBug("WadOpA");
+    }
+    if (!HasMode(wad, WadModeRead)) {
+        WadOpenRead(wad, path);
+    }
+    std::fclose(wad.file);
+    wad.file = std::fopen(path, "r+b");
+    if (wad.file == nullptr) {
+        // The directory stays allocated; the program ends here anyway.
+        FatalError("Can't append to file %s", path);
+    }
+    wad.mode = WadModeRead | WadModeWrite;
+    WadSeek(wad, wad.writePos);
+}
+
+std::int32_t WadAddEntry(WadFile& wad, std::int32_t start, std::int32_t size, const char* name) {
+    RequireOpen(wad, "WadDAE");
+    const std::int32_t index = wad.entryCount;
+    if (index >= wad.dirCapacity) {
+        wad.dirCapacity += WadDirGrowth;
+        wad.dir = static_cast<WadEntry*>(MemResize(wad.dir, wad.dirCapacity * WadEntrySize));
+    }
+    ++wad.entryCount;
+    WadEntry& entry = wad.dir[index];
+    entry.start = start;
+    entry.size = size;
+    NormalizeName(entry.name, name);
+    // Computed wide: a hostile directory may hold a start and size whose sum
+    // leaves the 32-bit range; offsets beyond it are outside the model.
+    const std::int64_t end = static_cast<std::int64_t>(start) + size;
+    if (end > wad.maxPos) {
+        wad.maxPos = static_cast<std::int32_t>(
+            std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max()));
+    }
+    return index;
+}
+
+void WadWriteDirectory(WadFile& wad) {
+    RequireMode(wad, WadModeWrite, "WadWD");
+    WadAlign4(wad);
+    wad.dirOffset = wad.writePos;
+    for (std::int32_t i = 0; i < wad.entryCount; ++i) {
+        unsigned char raw[WadEntrySize];
+        PokeInt32(raw, wad.dir[i].start);
+        PokeInt32(raw + 4, wad.dir[i].size);
+        NormalizeName(reinterpret_cast<char*>(raw + 8), wad.dir[i].name);
+        WadWriteBytes(wad, raw, WadEntrySize);
+    }
+    WadWriteDirRefs(wad, wad.entryCount, wad.dirOffset);
+    Say(2, "WAD is complete: size %d bytes.\n", wad.writePos);
+}
+
+void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset) {
+    RequireMode(wad, WadModeWrite, "WadSDR");
+    WadSeek(wad, 4);
+    unsigned char refs[8];
+    PokeInt32(refs, count);
+    PokeInt32(refs + 4, dirOffset);
+    // Flushed at once: a failure must be known now, not when the file is closed.
+    if (std::fwrite(refs, 1, sizeof refs, wad.file) != sizeof refs || std::fflush(wad.file) != 0) {
+        Warn("That WAD might not be usable anymore!");
+        Warn("Restore bytes 4 to 11 manually if you can.");
+        FatalError("Failed writing WAD directory References");
+    }
+    WadSeek(wad, wad.writePos);
+    wad.entryCount = count;
+    wad.dirOffset = dirOffset;
+}
+
+void WadSetSize(WadFile& wad, std::int32_t size) {
+    RequireMode(wad, WadModeWrite, "WadcSz");
+    if (!SetFileLength(wad.file, size)) {
+        FatalError("Can't restore size of WAD");
+    }
+    wad.maxPos = size;
+    wad.writePos = size;
+}
+
+void WadSeek(WadFile& wad, std::int32_t offset) {
+    RequireOpen(wad, "WadSk");
+    if (offset > wad.maxPos) {
+        InternalBug("WadSk>");
+    }
+    SeekStream(wad, offset);
+}
+
+std::int32_t WadReadBytes(WadFile& wad, void* buffer, std::int32_t size) {
+    RequireMode(wad, WadModeRead, "WadRdB");
+    if (size <= 0) {
+        InternalBug("WadRd<");
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::int32_t done = 0; done < size;) {
+        const std::int32_t piece = std::min(WadPieceSize, size - done);
+        ReadExactly(wad, bytes + done, piece);
+        done += piece;
+    }
+    return size;
+}
+
+std::int16_t WadReadInt16(WadFile& wad) {
+    RequireMode(wad, WadModeRead, "WadRdS");
+    unsigned char raw[2];
+    ReadExactly(wad, raw, 2);
+    return PeekInt16(raw);
+}
+
+std::int32_t WadReadInt32(WadFile& wad) {
+    RequireMode(wad, WadModeRead, "WadRdL");
+    unsigned char raw[4];
+    ReadExactly(wad, raw, 4);
+    return PeekInt32(raw);
+}
+
+std::int32_t WadFindEntry(const WadFile& wad, const char* name) {
+    RequireOpen(wad, "WadFE");
+    for (std::int32_t i = 0; i < wad.entryCount; ++i) {
+        if (std::strncmp(wad.dir[i].name, name, NameLength) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size) {
+    RequireMode(wad, WadModeRead, "WadRE");
+    if (index < 0 || index >= wad.entryCount) {
+        InternalBug("WadRE>");
+    }
+    const WadEntry& entry = wad.dir[index];
+    // The size comes from the file: an entry without data (such as an empty
+    // PNAMES) reads as an empty block, a negative size is bad input.
+    if (entry.size < 0) {
+        FatalError("WAD entry %.8s has a bad size", entry.name);
+    }
+    if (entry.size == 0) {
+        size = 0;
+        return MemAlloc(1);
+    }
+    void* block = MemAlloc(entry.size);
+    WadSeek(wad, entry.start);
+    WadReadBytes(wad, block, entry.size);
+    size = entry.size;
+    return block;
+}
+
+void WadClose(WadFile& wad) {
+    RequireOpen(wad, "WadClo");
+    const bool written = HasMode(wad, WadModeWrite);
+    wad.mode = 0;
+    MemRelease(wad.dir);
+    wad.dir = nullptr;
+    const bool closed = std::fclose(wad.file) == 0;
+    wad.file = nullptr;
+    // Buffered data reaches the disk only now; losing it must not pass unnoticed.
+    if (written && !closed) {
+        FatalError("WAD write failed");
+    }
+}
+
+std::int32_t WadGetWritePos(WadFile& wad) {
+    SeekWritePos(wad);
+    return wad.writePos;
+}
+
+void WadAlign4(WadFile& wad) {
+    SeekWritePos(wad);
+    const std::int32_t remainder = wad.writePos % 4;
+    if (remainder != 0) {
+        WadWriteBytes(wad, Padding, 4 - remainder);
+    }
+}
+
+std::int32_t WadWriteInt16(WadFile& wad, std::int16_t value) {
+    SeekWritePos(wad);
+    unsigned char raw[2];
+    PokeInt16(raw, value);
+    WriteRaw(wad, raw, 2);
+    return 2;
+}
+
+std::int32_t WadWriteInt32(WadFile& wad, std::int32_t value) {
+    SeekWritePos(wad);
+    unsigned char raw[4];
+    PokeInt32(raw, value);
+    WriteRaw(wad, raw, 4);
+    return 4;
+}
+
+std::int32_t WadWriteBytes(WadFile& wad, const void* buffer, std::int32_t size) {
+    SeekWritePos(wad);
+    if (size <= 0) {
+        InternalBug("WadWb<");
+    }
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    for (std::int32_t done = 0; done < size;) {
+        const std::int32_t piece = std::min(WadPieceSize, size - done);
+        WriteRaw(wad, bytes + done, piece);
+        done += piece;
+    }
+    return size;
+}
+
+void WadWriteInt32At(WadFile& wad, std::int32_t offset, std::int32_t value) {
+    unsigned char raw[4];
+    PokeInt32(raw, value);
+    WriteAt(wad, offset, raw, 4, "WadStL", "WadSL>");
+}
+
+void WadWriteInt16At(WadFile& wad, std::int32_t offset, std::int16_t value) {
+    unsigned char raw[2];
+    PokeInt16(raw, value);
+    WriteAt(wad, offset, raw, 2, "WadStS", "WadSS>");
+}
+
+std::int32_t WadCopyBytes(WadFile& destination, WadFile& source, std::int32_t sourceOffset,
+                          std::int32_t size) {
+    auto* buffer = static_cast<unsigned char*>(MemAlloc(WadPieceSize));
+    WadSeek(source, sourceOffset);
+    SeekWritePos(destination);
+    for (std::int32_t left = size; left > 0;) {
+        const std::int32_t piece = std::min(WadPieceSize, left);
+        WadReadBytes(source, buffer, piece);
+        WriteRaw(destination, buffer, piece);
+        left -= piece;
+    }
+    MemRelease(buffer);
+    return std::max(size, 0);
+}

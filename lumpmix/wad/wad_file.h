@@ -1,0 +1,76 @@
+#pragma once
+// WAD files: opening and checking, creating with the tool's signature,
+// reopening for modification in place, reading and writing little-endian
+// values and blocks, and the directory kept in memory.
+//
+// Every operation checks that the WadFile is open in the mode it needs
+// (InternalBug otherwise) and every failed file operation ends the program
+// (FatalError), so callers never test results for failure.
+
+#include <cstdint>
+#include <cstdio>
+
+// One directory entry, 16 bytes on disk: start, size, name.
+struct WadEntry {
+    std::int32_t start;
+    std::int32_t size;
+    char name[8];
+};
+
+inline constexpr std::int16_t WadModeRead = 1;
+inline constexpr std::int16_t WadModeWrite = 2;
+
+// The first halves of the identification, also the kind codes of WadCreate.
+inline constexpr std::int16_t WadKindIwad = 0x5749; // "IW"
+inline constexpr std::int16_t WadKindPwad = 0x5750; // "PW"
+inline constexpr std::int16_t WadKindTail = 0x4441; // "AD"
+
+inline constexpr std::int32_t WadMaxEntries = 8191;
+inline constexpr std::int32_t WadMaxDirOffset = 0x10000000;
+inline constexpr std::int32_t WadDirGrowth = 128;
+inline constexpr std::int32_t WadPieceSize = 32768;
+inline constexpr std::int32_t WadEntrySize = 16;
+inline constexpr std::int32_t WadHeaderSize = 12;
+inline constexpr std::int32_t WadSignatureSize = 20;
+
+struct WadFile {
+    std::int32_t entryCount = 0;
+    // -1 while a WAD modified in place has no new directory yet.
+    std::int32_t dirOffset = 0;
+    // Owned; allocated with MemAlloc, released by WadClose.
+    WadEntry* dir = nullptr;
+    std::int32_t dirCapacity = 0;
+    std::int32_t writePos = 0;
+    // Farthest offset known to be in use; no seek may go beyond it.
+    std::int32_t maxPos = 0;
+    std::FILE* file = nullptr;
+    std::int16_t mode = 0;
+};
+
+void WadOpenRead(WadFile& wad, const char* path);
+void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode);
+void WadOpenModify(WadFile& wad, const char* path);
+std::int32_t WadAddEntry(WadFile& wad, std::int32_t start, std::int32_t size, const char* name);
+void WadWriteDirectory(WadFile& wad);
+void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset);
+void WadSetSize(WadFile& wad, std::int32_t size);
+void WadSeek(WadFile& wad, std::int32_t offset);
+std::int32_t WadReadBytes(WadFile& wad, void* buffer, std::int32_t size);
+std::int16_t WadReadInt16(WadFile& wad);
+std::int32_t WadReadInt32(WadFile& wad);
+// Index of the first entry whose name equals `name` over at most 8 bytes
+// (case-sensitive, stopping at a NUL), or -1.
+std::int32_t WadFindEntry(const WadFile& wad, const char* name);
+// A new block (MemAlloc; the caller releases it) with the entry's data; its
+// size in `size`. An entry without data gives a one-byte block and size 0.
+void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size);
+void WadClose(WadFile& wad);
+std::int32_t WadGetWritePos(WadFile& wad);
+void WadAlign4(WadFile& wad);
+std::int32_t WadWriteInt16(WadFile& wad, std::int16_t value);
+std::int32_t WadWriteInt32(WadFile& wad, std::int32_t value);
+std::int32_t WadWriteBytes(WadFile& wad, const void* buffer, std::int32_t size);
+void WadWriteInt32At(WadFile& wad, std::int32_t offset, std::int32_t value);
+void WadWriteInt16At(WadFile& wad, std::int32_t offset, std::int16_t value);
+std::int32_t WadCopyBytes(WadFile& destination, WadFile& source, std::int32_t sourceOffset,
+                          std::int32_t size);
