@@ -1,5 +1,7 @@
 #include "tests/run_program.h"
 
+#include "tests/child_process.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -62,25 +64,24 @@ Ended RunInChild(const std::function<void()>& body) {
 }
 
 Ended RunLumpmix(const std::vector<std::string>& args, const RunOptions& options) {
-    return Run([&] {
-        if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) {
-            std::_Exit(127);
-        }
-        for (const std::string& name : options.unsetEnv) {
+    ChildSpec spec;
+    spec.argv.push_back(LUMPMIX_BINARY);
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.workDir = options.workDir;
+    spec.env.assign(options.setEnv.begin(), options.setEnv.end());
+    // Removed around the run only; the tests run single-threaded.
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const std::string& name : options.unsetEnv) {
+        if (const char* old = std::getenv(name.c_str())) {
+            saved.emplace_back(name, old);
             unsetenv(name.c_str());
         }
-        for (const auto& [name, value] : options.setEnv) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(LUMPMIX_BINARY));
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(LUMPMIX_BINARY, argv.data());
-        std::_Exit(127);
-    });
+    }
+    const ChildResult result = RunChild(spec);
+    for (const auto& [name, value] : saved) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    return Ended{result.timedOut ? -1 : result.exitCode, result.out, result.err};
 }
 
 std::string BannerText() {

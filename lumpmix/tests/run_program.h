@@ -1,6 +1,6 @@
 #pragma once
-// Runs code that may end the process (FatalError, InternalBug) or the built
-// program itself in a child process, capturing both output streams. Children
+// Runs code that may end the process (FatalError, InternalBug), or the built
+// program itself, in a child process, capturing both output streams. Children
 // get no standard input and are killed after a timeout, so a test never hangs.
 
 #include <functional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 struct Ended {
-    int exitCode = -1; // -1 when the child was killed by a signal
+    int exitCode = -1; // -1 when the child timed out (RunInChild: killed by any signal)
     std::string out;
     std::string err;
 };
