@@ -97,7 +97,7 @@ TEST(ByteOrder, SwapsAndPeeksUnaligned) {
     const unsigned char bytes[] = {0xAA, 0x68, 0x19, 0x06, 0x24, 0xFE, 0xFF};
     EXPECT_EQ(PeekInt32(bytes + 1), 0x24061968);
     EXPECT_EQ(PeekInt16(bytes + 5), -2);
-    unsigned char out[6] = {};
+    unsigned char out[7] = {};
     PokeInt32(out + 1, -2);
     PokeInt16(out + 5, 0);
     EXPECT_EQ(PeekInt32(out + 1), -2);
