@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +48,17 @@ void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
         static_cast<std::size_t>(size)) {
         FatalError("Can't read WAD");
     }
+}
+
+std::int64_t FileLength(const WadFile& wad) {
+    if (HasMode(wad, WadModeWrite)) {
+        std::fflush(wad.file);
+    }
+    struct stat info {};
+    if (fstat(fileno(wad.file), &info) != 0) {
+        FatalError("Can't read WAD");
+    }
+    return static_cast<std::int64_t>(info.st_size);
 }
 
 void SeekWritePos(WadFile& wad) {
@@ -303,6 +315,11 @@ void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size) {
     if (entry.size == 0) {
         size = 0;
         return MemAlloc(1);
+    }
+    // Data that cannot be in the file is refused before its block is
+    // allocated, so a hostile size never asks for gigabytes.
+    if (static_cast<std::int64_t>(entry.start) + entry.size > FileLength(wad)) {
+        FatalError("Can't read WAD");
     }
     void* block = MemAlloc(entry.size);
     WadSeek(wad, entry.start);
