@@ -1,0 +1,543 @@
+#include "editor/editor_loop.h"
+
+#include <string>
+
+#include "editor/field_setters.h"
+#include "editor/help_copy.h"
+#include "editor/item_names.h"
+#include "editor/movement.h"
+#include "editor/number_parse.h"
+#include "editor/prompts.h"
+#include "editor/run_game.h"
+#include "editor/screen.h"
+#include "editor/table_screens.h"
+#include "editor/text_editor.h"
+#include "editor/thing_screens.h"
+#include "patch/merge_patch.h"
+#include "patch/patch_file.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "preview/picture_preview.h"
+#include "preview/sound_preview.h"
+#include "tables/exe_io.h"
+#include "tables/game_tables.h"
+#include "tables/status.h"
+#include "tables/version_profile.h"
+
+namespace {
+
+bool quitRequested = false;
+
+// --- Screens ---
+
+// How each screen draws itself and how many columns its list has (0: not a list).
+struct ScreenInfo {
+    void (*draw)();
+    int columns;
+};
+
+void DrawThingEditorMasked() {
+    ScreenView& view = EditorView(ScreenId::ThingEditor);
+    const int16_t mask =
+        static_cast<int16_t>(ThingColumnGroups[Editor().thingColumn].panel | view.topIndex);
+    view.topIndex = 0;
+    DrawThingEditor(mask);
+}
+
+// Indexed by ScreenId.
+constexpr ScreenInfo Screens[ScreenCount] = {
+    {DrawThingEditorMasked, 0}, {DrawWeaponScreen, 0}, {DrawFrameList, FrameColumnCount},
+    {DrawSoundList, SoundColumnCount}, {DrawThingList, 4}, {DrawSpriteList, 1},
+    {DrawTextList, 1},
+};
+
+const ScreenInfo& InfoOf(ScreenId screen) { return Screens[static_cast<int>(screen)]; }
+
+bool IsListScreen(ScreenId screen) { return InfoOf(screen).columns > 0; }
+
+ScreenId Current() { return Editor().screen; }
+
+void SetLevel(RedrawLevel level) { Editor().redrawLevel = level; }
+
+// Every panel of the thing editor is repainted at the next turn.
+void RepaintAllPanels() { EditorView(ScreenId::ThingEditor).topIndex = AllPanels; }
+
+void MarkChanged() { Editor().unsavedChanges = true; }
+
+// The current record's value under the cursor, by screen.
+int ThingItem() { return EditorView(ScreenId::ThingEditor).itemIndex; }
+int ThingRow() { return EditorView(ScreenId::ThingEditor).fieldNumber; }
+int WeaponItem() { return EditorView(ScreenId::WeaponEditor).itemIndex; }
+int WeaponRow() { return EditorView(ScreenId::WeaponEditor).fieldNumber; }
+int FrameItem() { return EditorView(ScreenId::FrameEditor).itemIndex; }
+int FrameColumn() { return EditorView(ScreenId::FrameEditor).fieldNumber; }
+
+bool IsThingSoundRow(int row) { return row >= 11 && row <= 15; }
+bool IsThingFrameRow(int row) { return row >= 16 && row <= ThingRespawnRow; }
+bool IsWeaponFrameRow(int row) { return row >= 4 && row <= WeaponRowCount; }
+
+int32_t ThingRowValue() { return ThingValue(Tables(), ThingItem(), ThingRowField(ThingRow())); }
+
+// The weapon field a frame row 4..8 stands for.
+int32_t WeaponRowFrame() {
+    return WeaponValue(Tables(), WeaponItem(), WeaponRows[WeaponRow() - 1].field);
+}
+
+// --- Enter ---
+
+// Asks for a number in the current base; false when cancelled.
+bool AskNumber(const char* message, int32_t& value) {
+    std::string text;
+    if (PromptLine(text, message, InputKind::NumberInput, 0) != 0) {
+        SetLevel(RedrawLevel::None);
+        return false;
+    }
+    value = ParseNumber(text);
+    return true;
+}
+
+// Prompts for a value and hands it to a setter; a stored value is a change.
+void EditWith(void (*setter)(int32_t)) {
+    int32_t value = 0;
+    if (AskNumber("Enter a new value:", value)) {
+        setter(value);
+        MarkChanged();
+    }
+}
+
+void EnterOnThingEditor() {
+    const int row = ThingRow();
+    if (row == ThingRespawnRow && CurrentProfileIndex() == 0) {
+        SetLevel(RedrawLevel::None);
+        return;
+    }
+    if (row >= ThingFirstBitRow) {
+        ToggleThingBit(row - ThingFirstBitRow);
+        EditorView(ScreenId::ThingEditor).topIndex = MainPanel | BitsPanel;
+        MarkChanged();
+        return;
+    }
+    EditWith(SetThingField);
+    if (row == ThingBitsRow) {
+        EditorView(ScreenId::ThingEditor).topIndex |= BitsPanel;
+    }
+}
+
+void EnterOnWeaponEditor() {
+    const int row = WeaponRow();
+    if ((row == 2 || row == 3) && !WeaponHasAmmoArrays(WeaponItem())) {
+        SetLevel(RedrawLevel::None);
+        return;
+    }
+    EditWith(SetWeaponField);
+}
+
+void EnterOnFrameEditor() {
+    if (FrameColumn() == FrameBrightColumn) {
+        ToggleFrameBright();
+        MarkChanged();
+        return;
+    }
+    EditWith(SetFrameField);
+}
+
+void EnterOnSpriteEditor() {
+    int32_t offset = 0;
+    if (AskNumber("Enter a new offset:", offset)) {
+        SetSpriteOffset(offset);
+        MarkChanged();
+    }
+}
+
+void EnterOnTextEditor() {
+    if (EditString(false) != -1) {
+        MarkChanged();
+    }
+}
+
+void EnterKey() {
+    SetLevel(RedrawLevel::Rows);
+    switch (Current()) {
+    case ScreenId::ThingEditor:
+        EnterOnThingEditor();
+        break;
+    case ScreenId::WeaponEditor:
+        EnterOnWeaponEditor();
+        break;
+    case ScreenId::FrameEditor:
+        EnterOnFrameEditor();
+        break;
+    case ScreenId::SoundEditor:
+        EditWith(SetSoundField);
+        break;
+    case ScreenId::ThingList:
+        SetLevel(RedrawLevel::None);
+        break;
+    case ScreenId::SpriteEditor:
+        EnterOnSpriteEditor();
+        break;
+    case ScreenId::TextEditor:
+        EnterOnTextEditor();
+        break;
+    }
+}
+
+// --- Space ---
+
+// A shown picture took the screen: come back to the same screen, repainted.
+void ShowPicture(int32_t frame) {
+    if (ShowFramePicture(frame) != -1) {
+        SwitchScreen(Current());
+    }
+}
+
+void SpaceKey() {
+    switch (Current()) {
+    case ScreenId::ThingEditor:
+        if (IsThingFrameRow(ThingRow())) {
+            ShowPicture(ThingRowValue());
+        } else if (IsThingSoundRow(ThingRow())) {
+            PlayFrameSound(ThingRowValue());
+        }
+        break;
+    case ScreenId::WeaponEditor:
+        if (IsWeaponFrameRow(WeaponRow())) {
+            ShowPicture(WeaponRowFrame());
+        }
+        break;
+    case ScreenId::FrameEditor:
+        ShowPicture(FrameColumn() == FrameNextColumn
+                        ? FrameValue(Tables(), FrameItem(), FrameField::nextFrame)
+                        : FrameItem());
+        break;
+    case ScreenId::SoundEditor:
+        PlayFrameSound(EditorView(ScreenId::SoundEditor).itemIndex + 1);
+        break;
+    case ScreenId::ThingList:
+    case ScreenId::SpriteEditor:
+        break;
+    case ScreenId::TextEditor:
+        EditString(true);
+        break;
+    }
+}
+
+// --- Jump ---
+
+// Makes `item` the target screen's current record and switches to it. A
+// number outside the target table leaves everything as it is.
+bool JumpTo(ScreenId target, int item) {
+    ScreenView& view = EditorView(target);
+    if (item < 0 || item > LastIndex(view)) {
+        return false;
+    }
+    view.itemIndex = static_cast<int16_t>(item);
+    SwitchScreen(target);
+    return true;
+}
+
+// Referenced numbers are taken in their low 16 bits.
+int Low16(int32_t value) { return static_cast<int16_t>(value); }
+
+void JumpKey() {
+    switch (Current()) {
+    case ScreenId::ThingEditor:
+        if (IsThingFrameRow(ThingRow())) {
+            JumpTo(ScreenId::FrameEditor, Low16(ThingRowValue()));
+        } else if (IsThingSoundRow(ThingRow()) && Low16(ThingRowValue()) != 0) {
+            JumpTo(ScreenId::SoundEditor, Low16(ThingRowValue()) - 1);
+        }
+        break;
+    case ScreenId::WeaponEditor:
+        if (IsWeaponFrameRow(WeaponRow())) {
+            JumpTo(ScreenId::FrameEditor, Low16(WeaponRowFrame()));
+        }
+        break;
+    case ScreenId::FrameEditor:
+        if (FrameColumn() == 1 || FrameColumn() == 2) {
+            JumpTo(ScreenId::SpriteEditor,
+                   Low16(FrameValue(Tables(), FrameItem(), FrameField::spriteNumber)));
+        } else if (FrameColumn() == FrameNextColumn &&
+                   JumpTo(ScreenId::FrameEditor,
+                          Low16(FrameValue(Tables(), FrameItem(), FrameField::nextFrame)))) {
+            SetLevel(RedrawLevel::Page);
+        }
+        break;
+    case ScreenId::SoundEditor: {
+        const int sound = EditorView(ScreenId::SoundEditor).itemIndex;
+        JumpTo(ScreenId::TextEditor,
+               StringIndexAt(SoundValue(Tables(), sound, SoundField::namePointer)));
+        break;
+    }
+    case ScreenId::ThingList:
+        JumpTo(ScreenId::ThingEditor, EditorView(ScreenId::ThingList).itemIndex);
+        break;
+    case ScreenId::SpriteEditor:
+        JumpTo(ScreenId::TextEditor,
+               StringIndexAt(SpritePointer(Tables(), EditorView(ScreenId::SpriteEditor).itemIndex)));
+        break;
+    case ScreenId::TextEditor:
+        break;
+    }
+}
+
+// --- The other command keys ---
+
+void QuitKey() {
+    if (Editor().unsavedChanges) {
+        std::string answer;
+        if (PromptLine(answer, "You have unwritten changes.  Quit?", InputKind::YesNoInput, 1) !=
+                0 ||
+            (answer != "y" && answer != "Y")) {
+            return;
+        }
+    }
+    VideoSetMode(VideoText25);
+    ConSetAttr(0x07);
+    PutText(1, 1, "Exiting...");
+    PutText(1, 2, "Bye!");
+    quitRequested = true;
+}
+
+void AboutKey() { ShowAbout(); }
+
+void CopyKey() {
+    SetLevel(RedrawLevel::Page);
+    if (CopyItem() != -1) {
+        MarkChanged();
+    }
+}
+
+void SetBase(bool decimal) {
+    Editor().decimalMode = decimal;
+    Editor().numberFormat = decimal ? DecimalFormat : HexFormat;
+    RepaintAllPanels();
+    SetLevel(RedrawLevel::Page);
+}
+
+void DecimalKey() { SetBase(true); }
+void HexKey() { SetBase(false); }
+
+void GoToThingKey() {
+    if (Current() != ScreenId::ThingEditor) {
+        return;
+    }
+    const int thing = SelectThingByName();
+    if (thing >= 0) {
+        EditorView(ScreenId::ThingEditor).itemIndex = static_cast<int16_t>(thing);
+        RepaintAllPanels();
+        SetLevel(RedrawLevel::Page);
+    }
+}
+
+// The tables were replaced wholesale (patch load, merge): every value is new.
+void TablesReplaced() {
+    SetLevel(RedrawLevel::Page);
+    RepaintAllPanels();
+    MarkChanged();
+}
+
+void LoadKey() {
+    std::string name;
+    if (PromptLine(name, "Enter patch file to load:", InputKind::TextInput, 45) != 0) {
+        return;
+    }
+    const int status = LoadPatch(name, 0);
+    ShowMessage(name, status);
+    if (status != StatusError) {
+        TablesReplaced();
+    }
+}
+
+void MergeKey() {
+    if (MergePatch() != -1) {
+        TablesReplaced();
+    }
+}
+
+void SaveKey() {
+    std::string name;
+    if (PromptLine(name, "Enter save patch filename:", InputKind::TextInput, 45) != 0) {
+        return;
+    }
+    int status = SavePatch(name, 0);
+    if (status == -1) {
+        std::string answer;
+        if (PromptLine(answer, "File exists!  Overwrite?", InputKind::YesNoInput, 1) != 0 ||
+            (answer != "y" && answer != "Y")) {
+            name = "Write canceled.";
+            status = StatusOk;
+        } else {
+            status = SavePatch(name, 1);
+        }
+    }
+    if (status == -1) {
+        ShowMessage("Unable to save patch file!", StatusError);
+    } else {
+        ShowMessage(name, status);
+    }
+}
+
+void ReloadKey() {
+    LoadTables();
+    ShowMessage("Doom.exe data reloaded.", StatusOk);
+    Editor().unsavedChanges = false;
+    SetLevel(RedrawLevel::Page);
+    RepaintAllPanels();
+}
+
+void WriteKey() {
+    if (!Editor().unsavedChanges) {
+        ShowMessage("No changes made!", StatusOk);
+        return;
+    }
+    // A failed write keeps the changes marked unwritten so they are not lost
+    // on quitting.
+    if (!WriteTables()) {
+        ShowMessage("Unable to write Doom.exe!", StatusError);
+        return;
+    }
+    ShowMessage("Doom.exe written.", StatusOk);
+    Editor().unsavedChanges = false;
+}
+
+// --- Extended keys ---
+
+void HelpKey() { ShowHelp(); }
+
+template <ScreenId screen>
+void ScreenKey() {
+    SwitchScreen(screen);
+}
+
+template <Move move>
+void MoveKey() {
+    EditorState& editor = Editor();
+    ScreenView& view = CurrentView();
+    switch (Current()) {
+    case ScreenId::ThingEditor:
+        editor.redrawLevel = MoveInThingEditor(view, editor.thingColumn, move, editor.redrawLevel);
+        break;
+    case ScreenId::WeaponEditor:
+        editor.redrawLevel = MoveInWeaponEditor(view, move, editor.redrawLevel);
+        break;
+    default:
+        editor.redrawLevel = MoveInList(view, move, InfoOf(Current()).columns, editor.redrawLevel);
+        break;
+    }
+}
+
+// --- The key table ---
+
+struct KeyCommand {
+    int code;
+    void (*run)();
+};
+
+// Character keys, taken in lower case.
+constexpr KeyCommand CommandKeys[] = {
+    {KeyEnter, EnterKey}, {KeyEsc, QuitKey},   {' ', SpaceKey},     {'a', AboutKey},
+    {'c', CopyKey},       {'d', DecimalKey},   {'g', GoToThingKey}, {'h', HexKey},
+    {'j', JumpKey},       {'l', LoadKey},      {'m', MergeKey},     {'r', RunGame},
+    {'s', SaveKey},       {'u', ReloadKey},    {'w', WriteKey},
+};
+
+// Extended keys, by the scan code after the 0.
+constexpr KeyCommand ExtendedKeys[] = {
+    {KeyF1, HelpKey},
+    {KeyF1 + 1, ScreenKey<ScreenId::ThingEditor>},
+    {KeyF1 + 2, ScreenKey<ScreenId::FrameEditor>},
+    {KeyF1 + 3, ScreenKey<ScreenId::WeaponEditor>},
+    {KeyF1 + 4, ScreenKey<ScreenId::SoundEditor>},
+    {KeyF1 + 5, ScreenKey<ScreenId::SpriteEditor>},
+    {KeyF1 + 6, ScreenKey<ScreenId::TextEditor>},
+    {KeyF1 + 7, ScreenKey<ScreenId::ThingList>},
+    {KeyHome, MoveKey<Move::Home>},
+    {KeyUp, MoveKey<Move::Up>},
+    {KeyPgUp, MoveKey<Move::PageUp>},
+    {KeyLeft, MoveKey<Move::Left>},
+    {KeyRight, MoveKey<Move::Right>},
+    {KeyEnd, MoveKey<Move::End>},
+    {KeyDown, MoveKey<Move::Down>},
+    {KeyPgDn, MoveKey<Move::PageDown>},
+};
+
+template <size_t N>
+const KeyCommand* FindKey(const KeyCommand (&table)[N], int code) {
+    for (const KeyCommand& entry : table) {
+        if (entry.code == code) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void RunCommandKey(int key) {
+    if (key >= 'A' && key <= 'Z') {
+        key += 'a' - 'A';
+    }
+    if (const KeyCommand* command = FindKey(CommandKeys, key)) {
+        command->run();
+    }
+}
+
+void RunExtendedKey(int scan) {
+    SetLevel(RedrawLevel::Rows);
+    if (const KeyCommand* command = FindKey(ExtendedKeys, scan)) {
+        command->run();
+    } else {
+        SetLevel(RedrawLevel::None);
+    }
+}
+
+// Patch notices during the editor appear in the message box.
+void ShowPatchNotice(const std::string& message, int status) { ShowMessage(message, status); }
+
+} // namespace
+
+void SwitchScreen(ScreenId screen) {
+    EditorState& editor = Editor();
+    editor.screen = screen;
+    editor.redrawLevel = RedrawLevel::Full;
+    ScreenView& view = CurrentView();
+    if (IsListScreen(screen)) {
+        view.topIndex = TopIndexShowing(view);
+    } else {
+        view.topIndex = AllPanels;
+    }
+}
+
+void RepaintScreen() {
+    EditorState& editor = Editor();
+    if (editor.redrawLevel == RedrawLevel::None) {
+        return;
+    }
+    if (editor.redrawLevel == RedrawLevel::Full) {
+        FillScreen(BackgroundAttr, BackgroundChar);
+    }
+    InfoOf(editor.screen).draw();
+    editor.redrawLevel = RedrawLevel::None;
+}
+
+void EditorLoop() {
+    quitRequested = false;
+    VideoSetMode(VideoText50);
+    FillScreen(BackgroundAttr, BackgroundChar);
+    ConSetCursor(ConCursorHidden);
+    SetPatchNoticeFunction(ShowPatchNotice);
+    RepaintAllPanels();
+    Editor().redrawLevel = RedrawLevel::Full;
+    RepaintScreen();
+    ShowAbout();
+    while (!quitRequested) {
+        RepaintScreen();
+        const int key = KeyRead();
+        if (key == 0) {
+            RunExtendedKey(KeyRead());
+        } else {
+            RunCommandKey(key);
+        }
+    }
+    ResetPatchNoticeFunction();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "editor/editor_state.h"
+
+// The full-screen editor: takes the 80 x 50 text screen, shows the about box
+// and runs keys through the key table until the user quits.
+void EditorLoop();
+
+// Makes a screen current and repaints it in full, bringing its current
+// record into view. Also used on the current screen to force a full repaint.
+void SwitchScreen(ScreenId screen);
+
+// Repaints as much of the current screen as the redraw level asks, then
+// lowers the level to None.
+void RepaintScreen();

@@ -1,0 +1,148 @@
+#include "editor/field_setters.h"
+
+#include "editor/editor_state.h"
+#include "tables/version_profile.h"
+
+const std::array<WeaponRow, WeaponRowCount> WeaponRows = {{
+    {WeaponTarget::AmmoType, WeaponField::ammoType},
+    {WeaponTarget::MaxAmmo, 0},
+    {WeaponTarget::AmmoPerItem, 0},
+    {WeaponTarget::WeaponField, WeaponField::bobbing1Frame},
+    {WeaponTarget::WeaponField, WeaponField::bobbing2Frame},
+    {WeaponTarget::WeaponField, WeaponField::bobbing3Frame},
+    {WeaponTarget::WeaponField, WeaponField::shootingFrame},
+    {WeaponTarget::WeaponField, WeaponField::firingFrame},
+}};
+
+const std::array<int, FrameColumnCount> FrameColumnFields = {
+    FrameField::spriteNumber, FrameField::spriteSubNumber, FrameField::spriteSubNumber,
+    FrameField::nextFrame,    FrameField::duration,        FrameField::codePointer};
+
+const std::array<int, SoundColumnCount> SoundColumnFields = {
+    SoundField::namePointer, SoundField::zeroOne, SoundField::value};
+
+namespace {
+
+// Shifts within 32 bits: a typed number's upper 16 bits are lost.
+std::int32_t ToFixedPoint(std::int32_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 16);
+}
+
+const ScreenView& ViewOf(ScreenId screen) { return EditorView(screen); }
+
+// The ammo array index of a weapon (its ammo type's low 16 bits), or -1 when
+// that is not an index of the arrays.
+int AmmoIndex(int weapon) {
+    const int ammo = static_cast<std::int16_t>(WeaponValue(Tables(), weapon, WeaponField::ammoType));
+    return ammo >= 0 && ammo < CurrentProfile().ammoCount ? ammo : -1;
+}
+
+} // namespace
+
+int ThingRowField(int row) {
+    return row >= 1 && row <= ThingFieldRows ? ThingRowFields[row - 1] : -1;
+}
+
+bool ThingFieldIsFixedPoint(int thing, int field) {
+    if (field == ThingField::width || field == ThingField::height) {
+        return true;
+    }
+    return field == ThingField::speed && thing != 0 &&
+           (ThingValue(Tables(), thing, ThingField::bits) & ThingFixedSpeedBit) != 0;
+}
+
+std::int32_t ThingShownValue(int thing, int field) {
+    const std::int32_t value = ThingValue(Tables(), thing, field);
+    return ThingFieldIsFixedPoint(thing, field) ? value >> 16 : value;
+}
+
+std::int16_t ThingListSpeed(int thing) {
+    const auto speed = static_cast<std::uint32_t>(ThingValue(Tables(), thing, ThingField::speed));
+    const bool fixedPoint = ThingFieldIsFixedPoint(thing, ThingField::speed);
+    return static_cast<std::int16_t>(fixedPoint ? speed >> 16 : speed & 0xFFFFu);
+}
+
+bool WeaponHasAmmoArrays(int weapon) { return AmmoIndex(weapon) >= 0; }
+
+void SetThingField(std::int32_t value) {
+    const ScreenView& view = ViewOf(ScreenId::ThingEditor);
+    const int field = ThingRowField(view.fieldNumber);
+    if (field < 0) {
+        return;
+    }
+    const int thing = view.itemIndex;
+    SetThingValue(Tables(), thing, field,
+                  ThingFieldIsFixedPoint(thing, field) ? ToFixedPoint(value) : value);
+}
+
+void ToggleThingBit(int bit) {
+    const int thing = ViewOf(ScreenId::ThingEditor).itemIndex;
+    const std::int32_t bits = ThingValue(Tables(), thing, ThingField::bits);
+    const auto flipped = static_cast<std::uint32_t>(bits) ^ (1u << (bit & 31));
+    SetThingValue(Tables(), thing, ThingField::bits, static_cast<std::int32_t>(flipped));
+}
+
+void SetWeaponField(std::int32_t value) {
+    const ScreenView& view = ViewOf(ScreenId::WeaponEditor);
+    if (view.fieldNumber < 1 || view.fieldNumber > WeaponRowCount) {
+        return;
+    }
+    const int weapon = view.itemIndex;
+    const WeaponRow& row = WeaponRows[view.fieldNumber - 1];
+    // Rows 2 and 3 store into the ammo arrays; an ammo type outside them
+    // stores nothing, so no write lands outside the arrays.
+    const int ammo = AmmoIndex(weapon);
+    switch (row.target) {
+    case WeaponTarget::AmmoType:
+    case WeaponTarget::WeaponField:
+        SetWeaponValue(Tables(), weapon, row.field, value);
+        break;
+    case WeaponTarget::MaxAmmo:
+        if (ammo >= 0) {
+            SetMaxAmmo(Tables(), ammo, value);
+        }
+        break;
+    case WeaponTarget::AmmoPerItem:
+        if (ammo >= 0) {
+            SetAmmoPerItem(Tables(), ammo, value);
+        }
+        break;
+    }
+}
+
+void SetFrameField(std::int32_t value) {
+    const ScreenView& view = ViewOf(ScreenId::FrameEditor);
+    const int column = view.fieldNumber;
+    if (column < 1 || column > FrameColumnCount || column == FrameBrightColumn) {
+        return;
+    }
+    const int frame = view.itemIndex;
+    if (column == 2 && (FrameValue(Tables(), frame, FrameField::spriteSubNumber) & FrameBrightBit)) {
+        // Typing a plain sub-number keeps the frame bright.
+        value ^= FrameBrightBit;
+    }
+    SetFrameValue(Tables(), frame, FrameColumnFields[column - 1], value);
+}
+
+void ToggleFrameBright() {
+    const int frame = ViewOf(ScreenId::FrameEditor).itemIndex;
+    const std::int32_t sub = FrameValue(Tables(), frame, FrameField::spriteSubNumber);
+    SetFrameValue(Tables(), frame, FrameField::spriteSubNumber, sub ^ FrameBrightBit);
+}
+
+void SetSoundField(std::int32_t value) {
+    const ScreenView& view = ViewOf(ScreenId::SoundEditor);
+    const int column = view.fieldNumber;
+    if (column < 1 || column > SoundColumnCount) {
+        return;
+    }
+    const int field = SoundColumnFields[column - 1];
+    const std::int32_t stored =
+        field == SoundField::namePointer ? TextOffsetToPointer(value) : value;
+    SetSoundValue(Tables(), view.itemIndex, field, stored);
+}
+
+void SetSpriteOffset(std::int32_t offset) {
+    SetSpritePointer(Tables(), ViewOf(ScreenId::SpriteEditor).itemIndex,
+                     TextOffsetToPointer(offset));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "tables/game_tables.h"
+
+// The row and column maps of the editable screens, the conversions between
+// stored and shown values, and the setters that store a typed value into the
+// current field of the current screen's record.
+
+// Thing editor: rows 1..23 are these record fields, rows 24..55 bits 0..31.
+inline constexpr int ThingFieldRows = 23;
+inline constexpr int ThingFirstBitRow = 24;
+inline constexpr int ThingLastRow = 55;
+inline constexpr std::array<int, ThingFieldRows> ThingRowFields = {
+    ThingField::idNumber,      ThingField::hitPoints,        ThingField::speed,
+    ThingField::width,         ThingField::height,           ThingField::missileDamage,
+    ThingField::reactionTime,  ThingField::painChance,       ThingField::mass,
+    ThingField::bits,          ThingField::alertSound,       ThingField::attackSound,
+    ThingField::painSound,     ThingField::deathSound,       ThingField::actionSound,
+    ThingField::normalFrame,   ThingField::movingFrame,      ThingField::injuryFrame,
+    ThingField::closeAttackFrame, ThingField::farAttackFrame, ThingField::deathFrame,
+    ThingField::explodingFrame, ThingField::respawnFrame};
+
+// The row of the respawn frame, which profile 0's records lack.
+inline constexpr int ThingRespawnRow = 23;
+// The row of "Bits:", whose change also repaints the check boxes.
+inline constexpr int ThingBitsRow = 10;
+
+// The record field of a thing editor row, or -1 for a row outside 1..23.
+int ThingRowField(int row);
+
+// Bit 10 ("Travels over Cliffs") makes a thing's speed 16.16 fixed point,
+// except on the player (thing index 0).
+inline constexpr std::int32_t ThingFixedSpeedBit = 1 << 10;
+
+// Whether a thing field is stored as 16.16 fixed point: width and height
+// always, speed by the rule above.
+bool ThingFieldIsFixedPoint(int thing, int field);
+
+// The value a screen shows for a thing field: fixed-point fields shifted
+// right by 16 bits, keeping the sign.
+std::int32_t ThingShownValue(int thing, int field);
+
+// The speed column of the thing list: the upper 16 bits of a fixed-point
+// speed, the lower 16 bits otherwise, as a signed 16-bit number.
+std::int16_t ThingListSpeed(int thing);
+
+// Weapon editor rows 1..8: what each stores into.
+enum class WeaponTarget { AmmoType, MaxAmmo, AmmoPerItem, WeaponField };
+struct WeaponRow {
+    WeaponTarget target;
+    int field; // the weapon field for WeaponTarget::WeaponField
+};
+inline constexpr int WeaponRowCount = 8;
+extern const std::array<WeaponRow, WeaponRowCount> WeaponRows;
+
+// Whether rows 2 and 3 of a weapon may be edited: its ammo type must index
+// the ammo arrays.
+bool WeaponHasAmmoArrays(int weapon);
+
+// Frame editor columns 1..6; column 3 is the bright mark.
+inline constexpr int FrameColumnCount = 6;
+inline constexpr int FrameBrightColumn = 3;
+inline constexpr int FrameNextColumn = 4;
+extern const std::array<int, FrameColumnCount> FrameColumnFields;
+
+// Sound editor columns 1..3; column 1 is the name pointer, typed as a text offset.
+inline constexpr int SoundColumnCount = 3;
+extern const std::array<int, SoundColumnCount> SoundColumnFields;
+
+// The setters work on the current record and field of their screen.
+void SetThingField(std::int32_t value);
+void SetWeaponField(std::int32_t value);
+void SetFrameField(std::int32_t value);
+void SetSoundField(std::int32_t value);
+
+// Enter on thing editor row 24 + n flips bit n of the current thing.
+void ToggleThingBit(int bit);
+// Enter on the frame editor's bright column flips bit 15 of the sub-number.
+void ToggleFrameBright();
+// Enter on the sprite editor: the current sprite's pointer becomes offset + textBase.
+void SetSpriteOffset(std::int32_t offset);

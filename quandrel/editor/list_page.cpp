@@ -1,0 +1,71 @@
+#include "editor/list_page.h"
+
+#include <string>
+
+#include "editor/screen.h"
+#include "platform/console.h"
+
+PageRows PageRowsToPaint(const ScreenView& view, RedrawLevel level) {
+    switch (level) {
+    case RedrawLevel::None:
+        return {0, -1};
+    case RedrawLevel::Rows: {
+        const int row = view.itemIndex - view.topIndex;
+        if (row <= 0) {
+            return {0, 1};
+        }
+        if (row >= ListPageRows - 1) {
+            return {ListPageRows - 3, ListPageRows - 1};
+        }
+        return {row - 1, row + 1};
+    }
+    case RedrawLevel::Page:
+    case RedrawLevel::Full:
+        break;
+    }
+    return {0, ListPageRows - 1};
+}
+
+void DrawListScreen(const ListLayout& layout) {
+    const EditorState& editor = Editor();
+    const ScreenView& view = CurrentView();
+    if (editor.redrawLevel == RedrawLevel::Full) {
+        DrawBox(DoubleBorder, PanelAttr, layout.left, layout.top, layout.right, layout.bottom);
+        ConSetAttr(PanelAttr);
+        PutText(layout.headerColumn, 5, layout.header1);
+        PutText(layout.headerColumn, 6, layout.header2);
+    }
+    const PageRows rows = PageRowsToPaint(view, editor.redrawLevel);
+    const int last = LastIndex(view);
+    for (int k = rows.first; k <= rows.last; ++k) {
+        const int record = view.topIndex + k;
+        if (record < 0 || record > last) {
+            continue;
+        }
+        ConSetAttr(PanelAttr);
+        layout.drawRow(record, ListFirstRow + k, record == view.itemIndex);
+    }
+}
+
+void PutListField(int column, int row, std::string_view text, int fieldNumber, bool current) {
+    if (current) {
+        FieldAttr(fieldNumber);
+    } else {
+        ConSetAttr(PanelAttr);
+    }
+    PutText(column, row, text);
+}
+
+const char* BaseFormat(const char* hexFormat, const char* decimalFormat) {
+    return Editor().decimalMode ? decimalFormat : hexFormat;
+}
+
+void PutName(int column, int row, std::string_view name, int width, int room) {
+    NameAttr(name);
+    std::string shown(name.substr(0, static_cast<size_t>(room)));
+    if (static_cast<int>(shown.size()) < width) {
+        shown.resize(static_cast<size_t>(width), ' ');
+    }
+    PutText(column, row, shown);
+    ConSetAttr(PanelAttr);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "editor/editor_state.h"
+
+// What the list screens share: a framed page of 38 rows below two header
+// lines, repainted as far as the redraw level asks.
+
+inline constexpr int ListFirstRow = 8; // screen row of page row 0
+
+// The page rows (0..37) a repaint at `level` covers: at Rows the rows next to
+// the cursor, including the row it has just left; at Page and Full every row;
+// at None none (first > last).
+struct PageRows {
+    int first;
+    int last;
+};
+PageRows PageRowsToPaint(const ScreenView& view, RedrawLevel level);
+
+// One list screen: its box, its two header lines and how to draw one row.
+struct ListLayout {
+    int left, top, right, bottom;
+    int headerColumn;
+    const char* header1; // on row 5
+    const char* header2; // on row 6
+    // Draws record `record` on screen row `row`; `current` is true on the
+    // cursor's row, whose fields are highlighted.
+    void (*drawRow)(int record, int row, bool current);
+};
+
+// Draws the current screen's list at the current redraw level: at Full the
+// box and headers too. Rows past the end of a short table stay blank.
+void DrawListScreen(const ListLayout& layout);
+
+// Writes a value of a list row: in the colour of its field number on the
+// cursor's row, white on blue elsewhere.
+void PutListField(int column, int row, std::string_view text, int fieldNumber, bool current);
+
+// Chooses a list column's format by the number base.
+const char* BaseFormat(const char* hexFormat, const char* decimalFormat);
+
+// Pads a name to `width` columns and cuts it at `room` (the cells free before
+// the next column), in the colour NameAttr gives it.
+void PutName(int column, int row, std::string_view name, int width, int room);

@@ -1,0 +1,117 @@
+#include "editor/prompts.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "editor/screen.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// Prompt and message boxes open over rows 23..27; with their shadow they
+// cover rows 23..28 across the screen.
+constexpr int BoxTop = 23;
+constexpr int BoxBottom = 27;
+constexpr int BoxTextRow = 25;
+constexpr int SavedBottom = 28;
+
+constexpr int HexFieldLength = 9;
+constexpr int DecimalFieldLength = 11;
+
+// Saves the rows a centred box covers and puts them back when it closes.
+class SavedBoxRows {
+  public:
+    SavedBoxRows() : area_(ConRectBytes(1, BoxTop, ScreenColumns, SavedBottom)) {
+        ConSaveRect(1, BoxTop, ScreenColumns, SavedBottom, area_);
+    }
+    ~SavedBoxRows() { ConRestoreRect(1, BoxTop, ScreenColumns, SavedBottom, area_); }
+    SavedBoxRows(const SavedBoxRows&) = delete;
+    SavedBoxRows& operator=(const SavedBoxRows&) = delete;
+
+  private:
+    std::vector<uint8_t> area_;
+};
+
+// Draws a centred box of half-width w with the message on its middle row.
+void OpenCentredBox(int w, uint8_t attr, std::string_view message) {
+    DrawBox(SingleBorder, attr, 40 - w, BoxTop, 40 + w, BoxBottom);
+    ConSetAttr(attr);
+    PutText(40 - w + 2, BoxTextRow, message);
+}
+
+void WriteAt(int column, int row, char ch) {
+    ConGotoXY(column, row);
+    ConPutChar(ch);
+}
+
+} // namespace
+
+int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind kind) {
+    int x = column != 0 ? column : ConWhereX();
+    const int y = row != 0 ? row : ConWhereY();
+    buffer.clear();
+    for (;;) {
+        ConGotoXY(x, y);
+        ConSetCursor(ConCursorNormal);
+        const int key = KeyRead();
+        ConSetCursor(ConCursorHidden);
+        if (key == 0) {
+            KeyRead(); // an extended key: its scan code is not input
+            continue;
+        }
+        if (key == KeyEsc) {
+            buffer.clear();
+            return -1;
+        }
+        if (key == KeyEnter) {
+            return buffer.empty() ? -1 : 0;
+        }
+        if (key == KeyBackspace && !buffer.empty()) {
+            buffer.pop_back();
+            --x;
+            WriteAt(x, y, ' ');
+        }
+        const auto ch = static_cast<char>(key);
+        switch (LineEditRule(buffer, key, kind, maxLength, Editor().decimalMode)) {
+        case LineEdit::Ignore:
+            break;
+        case LineEdit::Append:
+            WriteAt(x, y, ch);
+            buffer += ch;
+            ++x;
+            break;
+        case LineEdit::ReplaceLast:
+            WriteAt(x - 1, y, ch);
+            buffer.back() = ch;
+            break;
+        }
+        if (kind == InputKind::YesNoInput && !buffer.empty()) {
+            return 0;
+        }
+    }
+}
+
+int PromptLine(std::string& buffer, std::string_view message, InputKind kind, int maxLength) {
+    int fieldLength = maxLength;
+    if (kind == InputKind::NumberInput) {
+        fieldLength = Editor().decimalMode ? DecimalFieldLength : HexFieldLength;
+    } else if (kind == InputKind::YesNoInput) {
+        fieldLength = 1;
+    }
+    const int messageLength = static_cast<int>(message.size());
+    const int w = (messageLength + fieldLength + 6) / 2;
+    SavedBoxRows saved;
+    OpenCentredBox(w, PromptAttr, message);
+    return ReadLine(40 - w + 4 + messageLength, BoxTextRow, buffer, fieldLength, kind);
+}
+
+void ShowMessage(std::string_view message, int attr) {
+    const int w = (static_cast<int>(message.size()) + 4) / 2;
+    SavedBoxRows saved;
+    OpenCentredBox(w, static_cast<uint8_t>(attr), message);
+    if (KeyRead() == 0) {
+        KeyRead();
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "editor/line_input.h"
+
+// One-line input, the centred prompt box and the centred status message box.
+// The boxes restore the screen they cover when they close.
+
+// Reads one line into `buffer` at (column, row) (0 = the cursor's column or
+// row), at most maxLength characters of the given kind. Returns 0 when a
+// line was entered (for yes/no as soon as y or n is typed), -1 on Esc or on
+// Enter with nothing typed.
+int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind kind);
+
+// Asks `message` in a centred box and reads the answer with ReadLine; the
+// field length follows the kind (numbers: by the current base; yes/no: 1;
+// text: maxLength). Returns ReadLine's result.
+int PromptLine(std::string& buffer, std::string_view message, InputKind kind, int maxLength);
+
+// Shows `message` in a centred box of the given attribute (StatusOk,
+// StatusError, ...) until a key is pressed.
+void ShowMessage(std::string_view message, int attr);

@@ -1,0 +1,190 @@
+#include "editor/table_screens.h"
+
+#include <string>
+
+#include "editor/editor_state.h"
+#include "editor/item_names.h"
+#include "editor/list_page.h"
+#include "editor/screen.h"
+#include "platform/console.h"
+#include "tables/game_tables.h"
+#include "tables/table_names.h"
+#include "tables/version_profile.h"
+
+namespace {
+
+// --- The weapon screen ---
+
+constexpr int WeaponLabelColumn = 22;
+constexpr int WeaponValueColumn = 39;
+constexpr int WeaponFirstRow = 20;
+constexpr int WeaponFirstFrameLine = 6;
+constexpr int WeaponLineCount = 11;
+
+// Lines 0..2 show the weapon and its ammo type; lines 3..10 are editable
+// rows 1..8.
+constexpr const char* WeaponLineLabels[WeaponLineCount] = {
+    "Weapon number:",  "Weapon name:",    "Ammo type:",      "Ammo number:",
+    "Init. max ammo:", "Ammo per item:",  "Bobbing1 frame:", "Bobbing2 frame:",
+    "Bobbing3 frame:", "Shooting frame:", "Firing frame:"};
+
+// Shown where the ammo type indexes nothing; padded over the widest value the
+// line can hold so that no digit of an earlier value stays behind.
+std::string NotApplicable(int width) {
+    std::string text = "N/A     ";
+    if (static_cast<int>(text.size()) < width) {
+        text.resize(static_cast<size_t>(width), ' ');
+    }
+    return text;
+}
+
+// The value text of weapon line 2..10.
+std::string WeaponLineValue(int weapon, int line) {
+    const GameTables& tables = Tables();
+    const int ammoType = WeaponValue(tables, weapon, WeaponField::ammoType);
+    const int ammoCount = CurrentProfile().ammoCount;
+    const char* format = Editor().numberFormat;
+    const int valueWidth = Editor().decimalMode ? 11 : 9;
+    switch (line) {
+    case 2:
+        if (ammoType >= 0 && ammoType < static_cast<int>(AmmoNames.size())) {
+            return Format("%-9s", AmmoNames[ammoType]);
+        }
+        return NotApplicable(9);
+    case 3:
+        return FormatValue(format, ammoType);
+    case 4:
+    case 5:
+        if (ammoType >= 0 && ammoType < ammoCount) {
+            return FormatValue(format, line == 4 ? MaxAmmo(tables, ammoType)
+                                                 : AmmoPerItem(tables, ammoType));
+        }
+        return NotApplicable(valueWidth);
+    default:
+        return FormatValue(format,
+                           WeaponValue(tables, weapon, line - WeaponFirstFrameLine + 1));
+    }
+}
+
+// --- The frame list ---
+
+void DrawFrameRow(int frame, int row, bool current) {
+    const GameTables& tables = Tables();
+    const int sub = FrameValue(tables, frame, FrameField::spriteSubNumber);
+    PutText(7, row, Format("%4d", frame));
+    PutName(16, row, FrameName(frame), 5, 6);
+    PutListField(22, row,
+                 FormatValue(BaseFormat("%5lX", "%5ld"),
+                             FrameValue(tables, frame, FrameField::spriteNumber)),
+                 1, current);
+    PutListField(27, row, FormatValue(BaseFormat("%3lX", "%3ld"), sub & SpriteSubNumberMask), 2,
+                 current);
+    PutListField(35, row, (sub & FrameBrightBit) ? "[X]" : "[ ]", 3, current);
+    PutListField(42, row,
+                 FormatValue(BaseFormat("%4lX", "%4ld"),
+                             FrameValue(tables, frame, FrameField::nextFrame)),
+                 4, current);
+    PutListField(52, row,
+                 FormatValue(BaseFormat("%8lX", "%8ld"),
+                             FrameValue(tables, frame, FrameField::duration)),
+                 5, current);
+    PutListField(61, row,
+                 FormatValue(BaseFormat("%8lX", "%8ld"),
+                             FrameValue(tables, frame, FrameField::codePointer)),
+                 6, current);
+}
+
+constexpr ListLayout FrameListLayout = {
+    4,
+    3,
+    76,
+    47,
+    7,
+    "Frame             Sprite   Bright  Next                  Code",
+    "Number   Name     # sub#   Sprite  Frame #   Duration   Pointer",
+    DrawFrameRow};
+
+// --- The sound list ---
+
+void DrawSoundRow(int record, int row, bool current) {
+    const GameTables& tables = Tables();
+    PutText(19, row, Format("%4d", record + 1));
+    PutListField(
+        27, row,
+        FormatValue(BaseFormat("%4lX", "%4ld"),
+                    PointerToTextOffset(SoundValue(tables, record, SoundField::namePointer))),
+        1, current);
+    PutName(35, row, SoundName(record + 1), 6, 12);
+    PutListField(47, row,
+                 FormatValue(BaseFormat("%-8lX", "%-8ld"),
+                             SoundValue(tables, record, SoundField::zeroOne)),
+                 2, current);
+    PutListField(
+        56, row,
+        FormatValue(BaseFormat("%-8lX", "%-8ld"), SoundValue(tables, record, SoundField::value)), 3,
+        current);
+}
+
+constexpr ListLayout SoundListLayout = {16,
+                                        3,
+                                        64,
+                                        47,
+                                        19,
+                                        "Sound   Text",
+                                        "Number  Offset   Name     0 / 1    \"Value\"",
+                                        DrawSoundRow};
+
+// --- The sprite list ---
+
+void DrawSpriteRow(int sprite, int row, bool current) {
+    PutText(29, row, Format("%4d", sprite));
+    PutListField(38, row,
+                 FormatValue(BaseFormat("%4lX", "%4ld"),
+                             PointerToTextOffset(SpritePointer(Tables(), sprite))),
+                 1, current);
+    PutName(46, row, SpriteName(sprite), 4, 8);
+}
+
+constexpr ListLayout SpriteListLayout = {
+    26, 3, 54, 47, 29, "Sprite   Text    Sprite", "Number   Offset  Name", DrawSpriteRow};
+
+} // namespace
+
+void DrawWeaponScreen() {
+    const EditorState& editor = Editor();
+    if (editor.redrawLevel == RedrawLevel::None) {
+        return;
+    }
+    const int weapon = EditorView(ScreenId::WeaponEditor).itemIndex;
+    if (editor.redrawLevel == RedrawLevel::Full) {
+        DrawBox(DoubleBorder, PanelAttr, 20, 18, 60, 32);
+        ConSetAttr(PanelAttr);
+        for (int line = 0; line < WeaponLineCount; ++line) {
+            PutText(WeaponLabelColumn, WeaponFirstRow + line, WeaponLineLabels[line]);
+            if (line >= WeaponFirstFrameLine) {
+                PutText(52, WeaponFirstRow + line, "[");
+                PutText(58, WeaponFirstRow + line, "]");
+            }
+        }
+    }
+    ConSetAttr(PanelAttr);
+    PutText(WeaponValueColumn, WeaponFirstRow, Format("%-2d", weapon + 1));
+    const char* name = weapon >= 0 && weapon < static_cast<int>(WeaponNames.size())
+                           ? WeaponNames[weapon]
+                           : "";
+    PutText(WeaponValueColumn, WeaponFirstRow + 1, Format("%-16s", name));
+    for (int line = 2; line < WeaponLineCount; ++line) {
+        FieldAttr(line - 2);
+        PutText(WeaponValueColumn, WeaponFirstRow + line, WeaponLineValue(weapon, line));
+        if (line >= WeaponFirstFrameLine) {
+            const int frame = WeaponValue(Tables(), weapon, line - WeaponFirstFrameLine + 1);
+            PutName(53, WeaponFirstRow + line, FrameName(frame), 5, 5);
+        }
+    }
+}
+
+void DrawFrameList() { DrawListScreen(FrameListLayout); }
+
+void DrawSoundList() { DrawListScreen(SoundListLayout); }
+
+void DrawSpriteList() { DrawListScreen(SpriteListLayout); }

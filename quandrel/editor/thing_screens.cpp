@@ -1,0 +1,276 @@
+#include "editor/thing_screens.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "editor/field_setters.h"
+#include "editor/item_names.h"
+#include "editor/list_page.h"
+#include "editor/screen.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "tables/game_tables.h"
+#include "tables/table_names.h"
+#include "tables/version_profile.h"
+
+namespace {
+
+// --- The thing editor ---
+
+// Where a panel's rows stand: row r of the panel's range is on screen row
+// r + rowShift, its label at labelColumn and its value at valueColumn.
+struct PanelRows {
+    int16_t panel;
+    int firstRow, lastRow;
+    int left, top, right, bottom;
+    int rowShift;
+    int labelColumn, valueColumn;
+    int nameColumn; // 0: no name; else "[" one column before, "]" at NameCloseColumn
+    int nameWidth;
+};
+
+constexpr int NameCloseColumn = 75;
+
+constexpr PanelRows FieldPanels[] = {
+    {MainPanel, 1, 10, 3, 12, 33, 25, 13, 6, 22, 0, 0},
+    {SoundPanel, 11, 15, 39, 3, 77, 11, -6, 41, 56, 69, 6},
+    {FramePanel, 16, 23, 36, 14, 77, 25, 0, 38, 58, 70, 5},
+};
+
+// Profile 0's records have no respawn frame: its row is neither drawn nor framed.
+int LastShownRow(const PanelRows& panel) {
+    if (panel.panel == FramePanel && CurrentProfileIndex() == 0) {
+        return ThingRespawnRow - 1;
+    }
+    return panel.lastRow;
+}
+
+std::string RowName(int16_t panel, int32_t value) {
+    return panel == SoundPanel ? SoundName(value) : FrameName(value);
+}
+
+void DrawFieldPanel(const PanelRows& panel, int thing, bool full) {
+    const int lastRow = LastShownRow(panel);
+    if (full) {
+        DrawBox(DoubleBorder, PanelAttr, panel.left, panel.top, panel.right,
+                panel.bottom - (panel.lastRow - lastRow));
+        ConSetAttr(PanelAttr);
+        for (int r = panel.firstRow; r <= lastRow; ++r) {
+            const int y = r + panel.rowShift;
+            PutText(panel.labelColumn, y, ThingFieldLabels[ThingRowField(r)]);
+            if (panel.nameColumn != 0) {
+                PutText(panel.nameColumn - 1, y, "[");
+                PutText(NameCloseColumn, y, "]");
+            }
+        }
+    }
+    for (int r = panel.firstRow; r <= lastRow; ++r) {
+        const int y = r + panel.rowShift;
+        const int field = ThingRowField(r);
+        FieldAttr(r);
+        PutText(panel.valueColumn, y, FormatValue(Editor().numberFormat, ThingShownValue(thing, field)));
+        if (panel.nameColumn != 0) {
+            const std::string name = RowName(panel.panel, ThingValue(Tables(), thing, field));
+            PutName(panel.nameColumn, y, name, panel.nameWidth, panel.nameWidth);
+        }
+    }
+}
+
+// Bits 0..15 stand in the left half of the bits panel, 16..31 in the right.
+struct BitColumn {
+    int firstBit;
+    int rowShift; // screen row = bit + rowShift
+    int numberColumn, boxColumn, nameColumn;
+};
+constexpr BitColumn BitColumns[] = {{0, 30, 12, 15, 19}, {16, 14, 42, 45, 49}};
+
+void DrawBitsPanel(int thing, bool full) {
+    if (full) {
+        DrawBox(DoubleBorder, PanelAttr, 10, 28, 70, 47);
+    }
+    const auto bits = static_cast<uint32_t>(ThingValue(Tables(), thing, ThingField::bits));
+    for (const BitColumn& column : BitColumns) {
+        for (int bit = column.firstBit; bit < column.firstBit + 16; ++bit) {
+            const int y = bit + column.rowShift;
+            if (full) {
+                ConSetAttr(PanelAttr);
+                PutText(column.numberColumn, y, Format("%2d", bit));
+                PutText(column.nameColumn, y, ThingBitNames[bit]);
+            }
+            FieldAttr(ThingFirstBitRow + bit);
+            PutText(column.boxColumn, y, (bits >> bit) & 1u ? "[X]" : "[ ]");
+        }
+    }
+}
+
+void DrawHeaderPanel(int thing, bool full) {
+    ConSetAttr(PanelAttr);
+    if (full) {
+        DrawBox(DoubleBorder, PanelAttr, 3, 3, 36, 9);
+        ConSetAttr(PanelAttr);
+        PutText(5, 5, "Thing Number:");
+        PutText(5, 6, "Thing Name:");
+        PutText(5, 7, "Base:");
+        PutText(25, 7, "F1 Help");
+    }
+    PutText(19, 5, Format("%-5d", thing + 1));
+    PutText(17, 6, Format("%-18s", ThingName(thing).c_str()));
+    PutText(11, 7, Editor().decimalMode ? "Decimal" : "Hex    ");
+}
+
+// --- The thing list ---
+
+void DrawThingRow(int thing, int row, bool current) {
+    const GameTables& tables = Tables();
+    PutText(7, row, Format("%4d", thing + 1));
+    PutText(15, row, Format("%-18s", ThingName(thing).c_str()));
+    PutListField(32, row,
+                 FormatValue(BaseFormat("%8lX", "%8ld"),
+                             ThingValue(tables, thing, ThingField::idNumber)),
+                 1, current);
+    PutListField(40, row,
+                 FormatValue(BaseFormat("%8lX", "%8ld"),
+                             ThingValue(tables, thing, ThingField::hitPoints)),
+                 2, current);
+    const int16_t speed = ThingListSpeed(thing);
+    PutListField(52, row,
+                 Editor().decimalMode ? Format("%4d", speed)
+                                      : Format("%4X", static_cast<unsigned>(speed & 0xFFFF)),
+                 3, current);
+    PutListField(61, row,
+                 FormatValue(BaseFormat("%4lX", "%4ld"),
+                             ThingValue(tables, thing, ThingField::missileDamage)),
+                 4, current);
+}
+
+constexpr ListLayout ThingListLayout = {
+    4,
+    3,
+    76,
+    47,
+    7,
+    "Thing                      Thing     Hit             Missile",
+    "Number  Name               ID #     Points   Speed   Damage",
+    DrawThingRow};
+
+// --- The name picker ---
+
+constexpr int PickerShown = 26;
+constexpr int PickerFirstRow = 14;
+constexpr int PickerColumn = 31;
+
+void DrawPickerNames(const std::vector<std::string>& names, int first, int selected) {
+    for (int k = 0; k < PickerShown; ++k) {
+        const int entry = first + k;
+        if (entry < 0 || entry >= static_cast<int>(names.size())) {
+            continue;
+        }
+        ConSetAttr(entry == selected ? PickedAttr : PromptAttr);
+        PutText(PickerColumn, PickerFirstRow + k, Format("%-18s", names[entry].c_str()));
+    }
+}
+
+// Moves the picker's selection s and first shown entry f over n names.
+void MovePicker(int scan, int n, int& s, int& f) {
+    const int lastFirst = std::max(0, n - PickerShown);
+    switch (scan) {
+    case KeyHome:
+        s = 0;
+        f = 0;
+        break;
+    case KeyEnd:
+        s = n - 1;
+        f = lastFirst;
+        break;
+    case KeyUp:
+        s = s > 0 ? s - 1 : s;
+        f = s < f ? f - 1 : f;
+        break;
+    case KeyDown:
+        s = s < n - 1 ? s + 1 : s;
+        f = s > f + PickerShown - 1 ? f + 1 : f;
+        break;
+    case KeyPgUp:
+        f = f <= PickerShown ? 0 : f - PickerShown;
+        s = s <= PickerShown ? 0 : s - PickerShown;
+        break;
+    case KeyPgDn:
+        f = f < n - 2 * PickerShown ? f + PickerShown : lastFirst;
+        s = s < n - PickerShown ? s + PickerShown : n - 1;
+        break;
+    default:
+        break;
+    }
+}
+
+// Reads keys until Enter (the selected entry) or Esc (-1).
+int RunPicker(const std::vector<std::string>& names) {
+    const int n = static_cast<int>(names.size());
+    int s = 0;
+    int f = 0;
+    for (;;) {
+        DrawPickerNames(names, f, s);
+        const int key = KeyRead();
+        if (key == KeyEnter) {
+            return s;
+        }
+        if (key == KeyEsc) {
+            return -1;
+        }
+        if (key == 0) {
+            MovePicker(KeyRead(), n, s, f);
+        }
+    }
+}
+
+} // namespace
+
+void DrawThingEditor(int16_t mask) {
+    const EditorState& editor = Editor();
+    const bool full = editor.redrawLevel == RedrawLevel::Full;
+    const bool all = editor.redrawLevel >= RedrawLevel::Page;
+    const int thing = EditorView(ScreenId::ThingEditor).itemIndex;
+    for (const PanelRows& panel : FieldPanels) {
+        if (all || (mask & panel.panel)) {
+            DrawFieldPanel(panel, thing, full);
+        }
+    }
+    if (all || (mask & BitsPanel)) {
+        DrawBitsPanel(thing, full);
+    }
+    if (all || (mask & HeaderPanel)) {
+        DrawHeaderPanel(thing, full);
+    }
+}
+
+void DrawThingList() { DrawListScreen(ThingListLayout); }
+
+int SelectThingByName() {
+    const int n = CurrentProfile().thingSlots;
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        names.push_back(ThingName(i));
+    }
+    std::sort(names.begin(), names.end());
+
+    constexpr int left = 27, top = 10, right = 54, bottom = 41;
+    std::vector<uint8_t> saved(ConRectBytes(left, top, right + 1, bottom + 1));
+    ConSaveRect(left, top, right + 1, bottom + 1, saved);
+    DrawBox(SingleBorder, PromptAttr, left, top, right, bottom);
+    ConSetAttr(PromptAttr);
+    PutText(29, 12, "Select a Thing to go to:");
+    const int picked = RunPicker(names);
+    ConRestoreRect(left, top, right + 1, bottom + 1, saved);
+    if (picked < 0) {
+        return -1;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (ThingName(i) == names[picked]) {
+            return i;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small, recognisable tables for the editor's tests, the editor state as
+// start-up leaves it, and the headless front end with a key script whose
+// screens are kept each time the editor waits for a key.
+
+// Sprite i is named "S" + three digits ("S007"), sound number s "snd" + s.
+std::string FixtureSpriteName(int sprite);
+std::string FixtureSoundName(int sound);
+
+// Text offset of a fixture sprite's name and of a fixture sound's name.
+int FixtureSpriteOffset(int sprite);
+int FixtureSoundOffset(int sound);
+
+// Resets the program's state, selects the profile, fills every table with the
+// fixture and starts the headless front end with the key script.
+void StartEditorFixture(int profileIndex, std::string_view script);
+
+// One look at the text screen: its 80 x 50 cells as characters and attributes.
+struct ScreenShot {
+    std::vector<uint8_t> cells; // as the text buffer: character, attribute
+    std::string Row(int row) const;        // UTF-8, trailing blanks removed
+    std::string Text(int column, int row, int length) const; // raw characters
+    uint8_t Attr(int column, int row) const;
+    bool Contains(std::string_view text) const;
+};
+
+// The screen now.
+ScreenShot CurrentScreen();
+
+// The screens seen each time the program waited for a key since the fixture
+// started: shot k is the screen on which key k of the script was pressed.
+const std::vector<ScreenShot>& ScreensAtKeys();
