@@ -47,37 +47,73 @@ void DrawThingEditorMasked() {
 
 // Indexed by ScreenId.
 constexpr ScreenInfo Screens[ScreenCount] = {
-    {DrawThingEditorMasked, 0}, {DrawWeaponScreen, 0}, {DrawFrameList, FrameColumnCount},
-    {DrawSoundList, SoundColumnCount}, {DrawThingList, 4}, {DrawSpriteList, 1},
+    {DrawThingEditorMasked, 0},
+    {DrawWeaponScreen, 0},
+    {DrawFrameList, FrameColumnCount},
+    {DrawSoundList, SoundColumnCount},
+    {DrawThingList, 4},
+    {DrawSpriteList, 1},
     {DrawTextList, 1},
 };
 
-const ScreenInfo& InfoOf(ScreenId screen) { return Screens[static_cast<int>(screen)]; }
+const ScreenInfo& InfoOf(ScreenId screen) {
+    return Screens[static_cast<int>(screen)];
+}
 
-bool IsListScreen(ScreenId screen) { return InfoOf(screen).columns > 0; }
+bool IsListScreen(ScreenId screen) {
+    return InfoOf(screen).columns > 0;
+}
 
-ScreenId Current() { return Editor().screen; }
+ScreenId Current() {
+    return Editor().screen;
+}
 
-void SetLevel(RedrawLevel level) { Editor().redrawLevel = level; }
+void SetLevel(RedrawLevel level) {
+    Editor().redrawLevel = level;
+}
 
 // Every panel of the thing editor is repainted at the next turn.
-void RepaintAllPanels() { EditorView(ScreenId::ThingEditor).topIndex = AllPanels; }
+void RepaintAllPanels() {
+    EditorView(ScreenId::ThingEditor).topIndex = AllPanels;
+}
 
-void MarkChanged() { Editor().unsavedChanges = true; }
+void MarkChanged() {
+    Editor().unsavedChanges = true;
+}
 
 // The current record's value under the cursor, by screen.
-int ThingItem() { return EditorView(ScreenId::ThingEditor).itemIndex; }
-int ThingRow() { return EditorView(ScreenId::ThingEditor).fieldNumber; }
-int WeaponItem() { return EditorView(ScreenId::WeaponEditor).itemIndex; }
-int WeaponRow() { return EditorView(ScreenId::WeaponEditor).fieldNumber; }
-int FrameItem() { return EditorView(ScreenId::FrameEditor).itemIndex; }
-int FrameColumn() { return EditorView(ScreenId::FrameEditor).fieldNumber; }
+int ThingItem() {
+    return EditorView(ScreenId::ThingEditor).itemIndex;
+}
+int ThingRow() {
+    return EditorView(ScreenId::ThingEditor).fieldNumber;
+}
+int WeaponItem() {
+    return EditorView(ScreenId::WeaponEditor).itemIndex;
+}
+int WeaponRow() {
+    return EditorView(ScreenId::WeaponEditor).fieldNumber;
+}
+int FrameItem() {
+    return EditorView(ScreenId::FrameEditor).itemIndex;
+}
+int FrameColumn() {
+    return EditorView(ScreenId::FrameEditor).fieldNumber;
+}
 
-bool IsThingSoundRow(int row) { return row >= 11 && row <= 15; }
-bool IsThingFrameRow(int row) { return row >= 16 && row <= ThingRespawnRow; }
-bool IsWeaponFrameRow(int row) { return row >= 4 && row <= WeaponRowCount; }
+bool IsThingSoundRow(int row) {
+    return row >= 11 && row <= 15;
+}
+bool IsThingFrameRow(int row) {
+    return row >= 16 && row <= ThingRespawnRow;
+}
+bool IsWeaponFrameRow(int row) {
+    return row >= 4 && row <= WeaponRowCount;
+}
 
-int32_t ThingRowValue() { return ThingValue(Tables(), ThingItem(), ThingRowField(ThingRow())); }
+int32_t ThingRowValue() {
+    return ThingValue(Tables(), ThingItem(), ThingRowField(ThingRow()));
+}
 
 // The weapon field a frame row 4..8 stands for.
 int32_t WeaponRowFrame() {
@@ -238,7 +274,9 @@ bool JumpTo(ScreenId target, int item) {
 }
 
 // Referenced numbers are taken in their low 16 bits.
-int Low16(int32_t value) { return static_cast<int16_t>(value); }
+int Low16(int32_t value) {
+    return static_cast<int16_t>(value);
+}
 
 void JumpKey() {
     switch (Current()) {
@@ -274,8 +312,8 @@ void JumpKey() {
         JumpTo(ScreenId::ThingEditor, EditorView(ScreenId::ThingList).itemIndex);
         break;
     case ScreenId::SpriteEditor:
-        JumpTo(ScreenId::TextEditor,
-               StringIndexAt(SpritePointer(Tables(), EditorView(ScreenId::SpriteEditor).itemIndex)));
+        JumpTo(ScreenId::TextEditor, StringIndexAt(SpritePointer(
+                                         Tables(), EditorView(ScreenId::SpriteEditor).itemIndex)));
         break;
     case ScreenId::TextEditor:
         break;
@@ -300,7 +338,9 @@ void QuitKey() {
     quitRequested = true;
 }
 
-void AboutKey() { ShowAbout(); }
+void AboutKey() {
+    ShowAbout();
+}
 
 void CopyKey() {
     SetLevel(RedrawLevel::Page);
@@ -316,8 +356,12 @@ void SetBase(bool decimal) {
     SetLevel(RedrawLevel::Page);
 }
 
-void DecimalKey() { SetBase(true); }
-void HexKey() { SetBase(false); }
+void DecimalKey() {
+    SetBase(true);
+}
+void HexKey() {
+    SetBase(false);
+}
 
 void GoToThingKey() {
     if (Current() != ScreenId::ThingEditor) {
@@ -404,7 +448,9 @@ void WriteKey() {
 
 // --- Extended keys ---
 
-void HelpKey() { ShowHelp(); }
+void HelpKey() {
+    ShowHelp();
+}
 
 template <ScreenId screen>
 void ScreenKey() {
@@ -437,10 +483,9 @@ struct KeyCommand {
 
 // Character keys, taken in lower case.
 constexpr KeyCommand CommandKeys[] = {
-    {KeyEnter, EnterKey}, {KeyEsc, QuitKey},   {' ', SpaceKey},     {'a', AboutKey},
-    {'c', CopyKey},       {'d', DecimalKey},   {'g', GoToThingKey}, {'h', HexKey},
-    {'j', JumpKey},       {'l', LoadKey},      {'m', MergeKey},     {'r', RunGame},
-    {'s', SaveKey},       {'u', ReloadKey},    {'w', WriteKey},
+    {KeyEnter, EnterKey}, {KeyEsc, QuitKey},   {' ', SpaceKey}, {'a', AboutKey},  {'c', CopyKey},
+    {'d', DecimalKey},    {'g', GoToThingKey}, {'h', HexKey},   {'j', JumpKey},   {'l', LoadKey},
+    {'m', MergeKey},      {'r', RunGame},      {'s', SaveKey},  {'u', ReloadKey}, {'w', WriteKey},
 };
 
 // Extended keys, by the scan code after the 0.
@@ -492,7 +537,9 @@ void RunExtendedKey(int scan) {
 }
 
 // Patch notices during the editor appear in the message box.
-void ShowPatchNotice(const std::string& message, int status) { ShowMessage(message, status); }
+void ShowPatchNotice(const std::string& message, int status) {
+    ShowMessage(message, status);
+}
 
 } // namespace
 

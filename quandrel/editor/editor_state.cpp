@@ -18,13 +18,21 @@ EditorState editorState = MakeInitialState();
 
 } // namespace
 
-EditorState& Editor() { return editorState; }
+EditorState& Editor() {
+    return editorState;
+}
 
-void EditorReset() { editorState = MakeInitialState(); }
+void EditorReset() {
+    editorState = MakeInitialState();
+}
 
-ScreenView& EditorView(ScreenId screen) { return editorState.views[static_cast<int>(screen)]; }
+ScreenView& EditorView(ScreenId screen) {
+    return editorState.views[static_cast<int>(screen)];
+}
 
-ScreenView& CurrentView() { return EditorView(editorState.screen); }
+ScreenView& CurrentView() {
+    return EditorView(editorState.screen);
+}
 
 void EditorSetLastNumbers(int thingSlots, int weaponCount, int frameCount, int soundCount,
                           int spriteCount, int textStringCount) {
@@ -40,4 +48,6 @@ void EditorSetLastNumbers(int thingSlots, int weaponCount, int frameCount, int s
     set(ScreenId::TextEditor, textStringCount - 1);
 }
 
-int LastIndex(const ScreenView& view) { return view.lastNumber - view.firstNumber; }
+int LastIndex(const ScreenView& view) {
+    return view.lastNumber - view.firstNumber;
+}

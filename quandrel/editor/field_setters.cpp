@@ -28,12 +28,15 @@ std::int32_t ToFixedPoint(std::int32_t value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 16);
 }
 
-const ScreenView& ViewOf(ScreenId screen) { return EditorView(screen); }
+const ScreenView& ViewOf(ScreenId screen) {
+    return EditorView(screen);
+}
 
 // The ammo array index of a weapon (its ammo type's low 16 bits), or -1 when
 // that is not an index of the arrays.
 int AmmoIndex(int weapon) {
-    const int ammo = static_cast<std::int16_t>(WeaponValue(Tables(), weapon, WeaponField::ammoType));
+    const int ammo =
+        static_cast<std::int16_t>(WeaponValue(Tables(), weapon, WeaponField::ammoType));
     return ammo >= 0 && ammo < CurrentProfile().ammoCount ? ammo : -1;
 }
 
@@ -62,7 +65,9 @@ std::int16_t ThingListSpeed(int thing) {
     return static_cast<std::int16_t>(fixedPoint ? speed >> 16 : speed & 0xFFFFu);
 }
 
-bool WeaponHasAmmoArrays(int weapon) { return AmmoIndex(weapon) >= 0; }
+bool WeaponHasAmmoArrays(int weapon) {
+    return AmmoIndex(weapon) >= 0;
+}
 
 void SetThingField(std::int32_t value) {
     const ScreenView& view = ViewOf(ScreenId::ThingEditor);
@@ -117,7 +122,8 @@ void SetFrameField(std::int32_t value) {
         return;
     }
     const int frame = view.itemIndex;
-    if (column == 2 && (FrameValue(Tables(), frame, FrameField::spriteSubNumber) & FrameBrightBit)) {
+    if (column == 2 &&
+        (FrameValue(Tables(), frame, FrameField::spriteSubNumber) & FrameBrightBit)) {
         // Typing a plain sub-number keeps the frame bright.
         value ^= FrameBrightBit;
     }

@@ -13,15 +13,29 @@
 inline constexpr int ThingFieldRows = 23;
 inline constexpr int ThingFirstBitRow = 24;
 inline constexpr int ThingLastRow = 55;
-inline constexpr std::array<int, ThingFieldRows> ThingRowFields = {
-    ThingField::idNumber,      ThingField::hitPoints,        ThingField::speed,
-    ThingField::width,         ThingField::height,           ThingField::missileDamage,
-    ThingField::reactionTime,  ThingField::painChance,       ThingField::mass,
-    ThingField::bits,          ThingField::alertSound,       ThingField::attackSound,
-    ThingField::painSound,     ThingField::deathSound,       ThingField::actionSound,
-    ThingField::normalFrame,   ThingField::movingFrame,      ThingField::injuryFrame,
-    ThingField::closeAttackFrame, ThingField::farAttackFrame, ThingField::deathFrame,
-    ThingField::explodingFrame, ThingField::respawnFrame};
+inline constexpr std::array<int, ThingFieldRows> ThingRowFields = {ThingField::idNumber,
+                                                                   ThingField::hitPoints,
+                                                                   ThingField::speed,
+                                                                   ThingField::width,
+                                                                   ThingField::height,
+                                                                   ThingField::missileDamage,
+                                                                   ThingField::reactionTime,
+                                                                   ThingField::painChance,
+                                                                   ThingField::mass,
+                                                                   ThingField::bits,
+                                                                   ThingField::alertSound,
+                                                                   ThingField::attackSound,
+                                                                   ThingField::painSound,
+                                                                   ThingField::deathSound,
+                                                                   ThingField::actionSound,
+                                                                   ThingField::normalFrame,
+                                                                   ThingField::movingFrame,
+                                                                   ThingField::injuryFrame,
+                                                                   ThingField::closeAttackFrame,
+                                                                   ThingField::farAttackFrame,
+                                                                   ThingField::deathFrame,
+                                                                   ThingField::explodingFrame,
+                                                                   ThingField::respawnFrame};
 
 // The row of the respawn frame, which profile 0's records lack.
 inline constexpr int ThingRespawnRow = 23;

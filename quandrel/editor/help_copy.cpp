@@ -7,4 +7,6 @@ void ShowHelp() {}
 
 void ShowAbout() {}
 
-int CopyItem() { return -1; }
+int CopyItem() {
+    return -1;
+}

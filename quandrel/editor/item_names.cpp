@@ -7,7 +7,9 @@
 namespace {
 
 // The low 16 bits of a pointer's text offset, as the block is indexed.
-int TextIndex(std::int32_t pointer) { return PointerToTextOffset(pointer) & 0xFFFF; }
+int TextIndex(std::int32_t pointer) {
+    return PointerToTextOffset(pointer) & 0xFFFF;
+}
 
 // The string a pointer addresses, or "ERROR" when it lies outside the block.
 std::string NameAtPointer(std::int32_t pointer) {

@@ -14,9 +14,13 @@ constexpr int32_t DecimalGrowthBound = 214748364;
 // Hexadecimal fields hold at most this many characters (a sign and 8 digits).
 constexpr int HexFieldLength = 9;
 
-bool IsDigit(int key) { return key >= '0' && key <= '9'; }
+bool IsDigit(int key) {
+    return key >= '0' && key <= '9';
+}
 
-bool IsHexLetter(int key) { return (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f'); }
+bool IsHexLetter(int key) {
+    return (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
+}
 
 LineEdit Grow(std::string_view text, bool roomLeft) {
     if (roomLeft) {
@@ -82,7 +86,7 @@ LineEdit LineEditRule(std::string_view text, int key, InputKind kind, int maxLen
         return NumberRule(text, key, maxLength, decimal);
     case InputKind::YesNoInput:
         return (key == 'y' || key == 'Y' || key == 'n' || key == 'N') ? LineEdit::Append
-                                                                       : LineEdit::Ignore;
+                                                                      : LineEdit::Ignore;
     }
     return LineEdit::Ignore;
 }

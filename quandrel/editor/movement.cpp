@@ -3,7 +3,7 @@
 #include <algorithm>
 
 const ThingColumnGroup ThingColumnGroups[ThingColumnCount] = {
-    {1, 10, MainPanel}, {11, 15, SoundPanel}, {16, 23, FramePanel},
+    {1, 10, MainPanel},  {11, 15, SoundPanel}, {16, 23, FramePanel},
     {24, 39, BitsPanel}, {40, 55, BitsPanel},
 };
 
@@ -12,7 +12,9 @@ namespace {
 constexpr int WeaponRows = 8;
 
 // A page can never start before the first record, however short the table.
-int LastPageTop(int last) { return std::max(0, last - (ListPageRows - 1)); }
+int LastPageTop(int last) {
+    return std::max(0, last - (ListPageRows - 1));
+}
 
 // Moves a value one step up or down inside first..last, wrapping at the ends.
 int Cycle(int value, int step, int first, int last) {
@@ -142,8 +144,8 @@ RedrawLevel MoveInWeaponEditor(ScreenView& view, Move move, RedrawLevel level) {
         return RedrawLevel::None;
     case Move::Up:
     case Move::Down:
-        view.fieldNumber =
-            static_cast<int16_t>(Cycle(view.fieldNumber, move == Move::Down ? 1 : -1, 1, WeaponRows));
+        view.fieldNumber = static_cast<int16_t>(
+            Cycle(view.fieldNumber, move == Move::Down ? 1 : -1, 1, WeaponRows));
         return level;
     default:
         return MoveRecord(view, move, level);

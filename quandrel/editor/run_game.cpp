@@ -14,7 +14,9 @@
 
 namespace {
 
-bool IsWordBreak(char c) { return c == ' ' || c == '\t'; }
+bool IsWordBreak(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The executable is named relative to the directory the editor started in;
 // the game runs in `doompath`, so it is handed over with its full path.

@@ -61,8 +61,7 @@ std::string WeaponLineValue(int weapon, int line) {
         }
         return NotApplicable(valueWidth);
     default:
-        return FormatValue(format,
-                           WeaponValue(tables, weapon, line - WeaponFirstFrameLine + 1));
+        return FormatValue(format, WeaponValue(tables, weapon, line - WeaponFirstFrameLine + 1));
     }
 }
 
@@ -80,18 +79,18 @@ void DrawFrameRow(int frame, int row, bool current) {
     PutListField(27, row, FormatValue(BaseFormat("%3lX", "%3ld"), sub & SpriteSubNumberMask), 2,
                  current);
     PutListField(35, row, (sub & FrameBrightBit) ? "[X]" : "[ ]", 3, current);
-    PutListField(42, row,
-                 FormatValue(BaseFormat("%4lX", "%4ld"),
-                             FrameValue(tables, frame, FrameField::nextFrame)),
-                 4, current);
-    PutListField(52, row,
-                 FormatValue(BaseFormat("%8lX", "%8ld"),
-                             FrameValue(tables, frame, FrameField::duration)),
-                 5, current);
-    PutListField(61, row,
-                 FormatValue(BaseFormat("%8lX", "%8ld"),
-                             FrameValue(tables, frame, FrameField::codePointer)),
-                 6, current);
+    PutListField(
+        42, row,
+        FormatValue(BaseFormat("%4lX", "%4ld"), FrameValue(tables, frame, FrameField::nextFrame)),
+        4, current);
+    PutListField(
+        52, row,
+        FormatValue(BaseFormat("%8lX", "%8ld"), FrameValue(tables, frame, FrameField::duration)), 5,
+        current);
+    PutListField(
+        61, row,
+        FormatValue(BaseFormat("%8lX", "%8ld"), FrameValue(tables, frame, FrameField::codePointer)),
+        6, current);
 }
 
 constexpr ListLayout FrameListLayout = {
@@ -115,24 +114,19 @@ void DrawSoundRow(int record, int row, bool current) {
                     PointerToTextOffset(SoundValue(tables, record, SoundField::namePointer))),
         1, current);
     PutName(35, row, SoundName(record + 1), 6, 12);
-    PutListField(47, row,
-                 FormatValue(BaseFormat("%-8lX", "%-8ld"),
-                             SoundValue(tables, record, SoundField::zeroOne)),
-                 2, current);
+    PutListField(
+        47, row,
+        FormatValue(BaseFormat("%-8lX", "%-8ld"), SoundValue(tables, record, SoundField::zeroOne)),
+        2, current);
     PutListField(
         56, row,
         FormatValue(BaseFormat("%-8lX", "%-8ld"), SoundValue(tables, record, SoundField::value)), 3,
         current);
 }
 
-constexpr ListLayout SoundListLayout = {16,
-                                        3,
-                                        64,
-                                        47,
-                                        19,
-                                        "Sound   Text",
-                                        "Number  Offset   Name     0 / 1    \"Value\"",
-                                        DrawSoundRow};
+constexpr ListLayout SoundListLayout = {
+    16,          3, 64, 47, 19, "Sound   Text", "Number  Offset   Name     0 / 1    \"Value\"",
+    DrawSoundRow};
 
 // --- The sprite list ---
 
@@ -169,9 +163,8 @@ void DrawWeaponScreen() {
     }
     ConSetAttr(PanelAttr);
     PutText(WeaponValueColumn, WeaponFirstRow, Format("%-2d", weapon + 1));
-    const char* name = weapon >= 0 && weapon < static_cast<int>(WeaponNames.size())
-                           ? WeaponNames[weapon]
-                           : "";
+    const char* name =
+        weapon >= 0 && weapon < static_cast<int>(WeaponNames.size()) ? WeaponNames[weapon] : "";
     PutText(WeaponValueColumn, WeaponFirstRow + 1, Format("%-16s", name));
     for (int line = 2; line < WeaponLineCount; ++line) {
         FieldAttr(line - 2);
@@ -183,8 +176,14 @@ void DrawWeaponScreen() {
     }
 }
 
-void DrawFrameList() { DrawListScreen(FrameListLayout); }
+void DrawFrameList() {
+    DrawListScreen(FrameListLayout);
+}
 
-void DrawSoundList() { DrawListScreen(SoundListLayout); }
+void DrawSoundList() {
+    DrawListScreen(SoundListLayout);
+}
 
-void DrawSpriteList() { DrawListScreen(SpriteListLayout); }
+void DrawSpriteList() {
+    DrawListScreen(SpriteListLayout);
+}

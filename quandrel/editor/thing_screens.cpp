@@ -70,7 +70,8 @@ void DrawFieldPanel(const PanelRows& panel, int thing, bool full) {
         const int y = r + panel.rowShift;
         const int field = ThingRowField(r);
         FieldAttr(r);
-        PutText(panel.valueColumn, y, FormatValue(Editor().numberFormat, ThingShownValue(thing, field)));
+        PutText(panel.valueColumn, y,
+                FormatValue(Editor().numberFormat, ThingShownValue(thing, field)));
         if (panel.nameColumn != 0) {
             const std::string name = RowName(panel.panel, ThingValue(Tables(), thing, field));
             PutName(panel.nameColumn, y, name, panel.nameWidth, panel.nameWidth);
@@ -126,14 +127,14 @@ void DrawThingRow(int thing, int row, bool current) {
     const GameTables& tables = Tables();
     PutText(7, row, Format("%4d", thing + 1));
     PutText(15, row, Format("%-18s", ThingName(thing).c_str()));
-    PutListField(32, row,
-                 FormatValue(BaseFormat("%8lX", "%8ld"),
-                             ThingValue(tables, thing, ThingField::idNumber)),
-                 1, current);
-    PutListField(40, row,
-                 FormatValue(BaseFormat("%8lX", "%8ld"),
-                             ThingValue(tables, thing, ThingField::hitPoints)),
-                 2, current);
+    PutListField(
+        32, row,
+        FormatValue(BaseFormat("%8lX", "%8ld"), ThingValue(tables, thing, ThingField::idNumber)), 1,
+        current);
+    PutListField(
+        40, row,
+        FormatValue(BaseFormat("%8lX", "%8ld"), ThingValue(tables, thing, ThingField::hitPoints)),
+        2, current);
     const int16_t speed = ThingListSpeed(thing);
     PutListField(52, row,
                  Editor().decimalMode ? Format("%4d", speed)
@@ -245,7 +246,9 @@ void DrawThingEditor(int16_t mask) {
     }
 }
 
-void DrawThingList() { DrawListScreen(ThingListLayout); }
+void DrawThingList() {
+    DrawListScreen(ThingListLayout);
+}
 
 int SelectThingByName() {
     const int n = CurrentProfile().thingSlots;

@@ -11,15 +11,29 @@
 namespace {
 
 TEST(ThingRowMap, RowsNameTheFieldsTheirLabelsSay) {
-    const char* const labels[ThingFieldRows] = {
-        "Thing ID#:",          "Hit points:",        "Speed:",
-        "Width:",              "Height:",            "Missile damage:",
-        "Reaction time:",      "Pain chance:",       "Mass:",
-        "Bits:",               "Alert sound:",       "Attack sound:",
-        "Pain sound:",         "Death sound:",       "Action sound:",
-        "First normal frame:", "First moving frame:", "Injury frame:",
-        "Close attack frame:", "Far attack frame:",  "Death frame:",
-        "Exploding frame:",    "Respawn frame:"};
+    const char* const labels[ThingFieldRows] = {"Thing ID#:",
+                                                "Hit points:",
+                                                "Speed:",
+                                                "Width:",
+                                                "Height:",
+                                                "Missile damage:",
+                                                "Reaction time:",
+                                                "Pain chance:",
+                                                "Mass:",
+                                                "Bits:",
+                                                "Alert sound:",
+                                                "Attack sound:",
+                                                "Pain sound:",
+                                                "Death sound:",
+                                                "Action sound:",
+                                                "First normal frame:",
+                                                "First moving frame:",
+                                                "Injury frame:",
+                                                "Close attack frame:",
+                                                "Far attack frame:",
+                                                "Death frame:",
+                                                "Exploding frame:",
+                                                "Respawn frame:"};
     for (int row = 1; row <= ThingFieldRows; ++row) {
         EXPECT_STREQ(ThingFieldLabels[ThingRowField(row)], labels[row - 1]) << row;
     }

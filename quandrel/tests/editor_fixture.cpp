@@ -96,9 +96,13 @@ std::string FixtureSpriteName(int sprite) {
     return name;
 }
 
-std::string FixtureSoundName(int sound) { return "snd" + std::to_string(sound); }
+std::string FixtureSoundName(int sound) {
+    return "snd" + std::to_string(sound);
+}
 
-int FixtureSpriteOffset(int sprite) { return sprite * NameSlot; }
+int FixtureSpriteOffset(int sprite) {
+    return sprite * NameSlot;
+}
 
 int FixtureSoundOffset(int sound) {
     return (CurrentProfile().spriteCount + sound - 1) * NameSlot;
@@ -156,4 +160,6 @@ ScreenShot CurrentScreen() {
     return shot;
 }
 
-const std::vector<ScreenShot>& ScreensAtKeys() { return screensAtKeys; }
+const std::vector<ScreenShot>& ScreensAtKeys() {
+    return screensAtKeys;
+}

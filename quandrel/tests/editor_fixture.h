@@ -23,8 +23,8 @@ void StartEditorFixture(int profileIndex, std::string_view script);
 
 // One look at the text screen: its 80 x 50 cells as characters and attributes.
 struct ScreenShot {
-    std::vector<uint8_t> cells; // as the text buffer: character, attribute
-    std::string Row(int row) const;        // UTF-8, trailing blanks removed
+    std::vector<uint8_t> cells;     // as the text buffer: character, attribute
+    std::string Row(int row) const; // UTF-8, trailing blanks removed
     std::string Text(int column, int row, int length) const; // raw characters
     uint8_t Attr(int column, int row) const;
     bool Contains(std::string_view text) const;

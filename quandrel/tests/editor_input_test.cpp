@@ -83,8 +83,8 @@ TEST(LineEditRule, AcceptsAndLimitsEachKind) {
         {"2147483647", '1', number, 11, true, ReplaceLast},
         {"-214748364", '8', number, 11, true, Append},
         {"-2147483648", '1', number, 11, true, ReplaceLast},
-        {"214748364", '8', number, 11, true, Ignore},   // would wrap past 32 bits
-        {"2147483647", '9', number, 11, true, Ignore},  // replacing would wrap too
+        {"214748364", '8', number, 11, true, Ignore},  // would wrap past 32 bits
+        {"2147483647", '9', number, 11, true, Ignore}, // replacing would wrap too
         {"-214748364", '9', number, 11, true, Ignore},
         {"00000000000", '5', number, 11, true, ReplaceLast}, // zeros stay in the field
         {"0000000000", '5', number, 11, true, Append},

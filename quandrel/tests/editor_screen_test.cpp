@@ -39,7 +39,7 @@ TEST(DrawBox, DrawsBorderFillAndShadow) {
         EXPECT_EQ(TextAttr(21, row), 0x01) << row;
     }
     EXPECT_EQ(TextAttr(11, 10), 0x01);
-    EXPECT_EQ(TextAttr(21, 5), BackgroundAttr); // not beside the top row
+    EXPECT_EQ(TextAttr(21, 5), BackgroundAttr);  // not beside the top row
     EXPECT_EQ(TextAttr(10, 10), BackgroundAttr); // not under the left corner
     EXPECT_EQ(TextAttr(22, 7), BackgroundAttr);
 }
@@ -51,8 +51,8 @@ TEST(DrawBox, BorderStylesAndOutOfRangeStyle) {
         uint8_t topLeft, bottomRight, horizontal, vertical;
     };
     const StyleCase cases[] = {
-        {0, 201, 188, 205, 186}, {1, 218, 217, 196, 179}, {2, 219, 219, 219, 219},
-        {3, 213, 190, 205, 179}, {4, 214, 189, 196, 186}, {7, 201, 188, 205, 186},
+        {0, 201, 188, 205, 186},  {1, 218, 217, 196, 179}, {2, 219, 219, 219, 219},
+        {3, 213, 190, 205, 179},  {4, 214, 189, 196, 186}, {7, 201, 188, 205, 186},
         {-1, 201, 188, 205, 186},
     };
     for (const StyleCase& c : cases) {
@@ -118,8 +118,7 @@ TEST(PromptLine, ReadsEachKindOfField) {
         {"backspace", "12{Bs}3{Enter}", number, true, 0, "13"},
         {"backspace on empty field", "{Bs}{Bs}7{Enter}", number, true, 0, "7"},
         {"extended keys ignored", "{Left}4{F3}2{Enter}", number, true, 0, "42"},
-        {"tenth hex digit replaces the ninth", "123456789A{Enter}", number, false, 0,
-         "12345678A"},
+        {"tenth hex digit replaces the ninth", "123456789A{Enter}", number, false, 0, "12345678A"},
         {"hex letters", "-1a{Enter}", number, false, 0, "-1a"},
         {"full decimal field", "2147483647123{Enter}", number, true, 0, "2147483643"},
         {"leading zeros stay in the field", "000000000000009{Enter}", number, true, 0,
@@ -184,8 +183,9 @@ TEST(FormatValue, ShowsThirtyTwoBitValuesInEitherBase) {
         const char* expected;
     };
     const FormatCase cases[] = {
-        {"%-11ld", -1, "-1         "}, {"%-9lX", -1, "FFFFFFFF "}, {"%8lX", 255, "      FF"},
-        {"%4ld", 12345, "12345"},        {"%4d", -7, "  -7"},          {"%-9lX", INT32_MIN, "80000000 "},
+        {"%-11ld", -1, "-1         "}, {"%-9lX", -1, "FFFFFFFF "},
+        {"%8lX", 255, "      FF"},     {"%4ld", 12345, "12345"},
+        {"%4d", -7, "  -7"},           {"%-9lX", INT32_MIN, "80000000 "},
         {"%5ld", 3, "    3"},
     };
     for (const FormatCase& c : cases) {
