@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tables/exe_io.h"
+#include "tables/game_tables.h"
+#include "tables/version_profile.h"
+#include "test_files.h"
+
+namespace {
+
+// The demo game, made once by the real tool for all tests of this file.
+class DemoGameTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        demo = new TempDir;
+        std::string log;
+        makeResult = RunProgram(
+            std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
+            {(demo->path() / "game").string(), std::string(FREEDOOM_DIR) + "/freedoom2.wad"},
+            demo->path().string(), log);
+        makeLog = log;
+    }
+    static void TearDownTestSuite() {
+        delete demo;
+        demo = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(makeResult, 0) << makeLog;
+        ResetQuandrelState();
+    }
+    void TearDown() override { ResetQuandrelState(); }
+
+    static std::string Game(const std::string& name) {
+        return (demo->path() / "game" / name).string();
+    }
+
+    static TempDir* demo;
+    static int makeResult;
+    static std::string makeLog;
+};
+
+TempDir* DemoGameTest::demo = nullptr;
+int DemoGameTest::makeResult = -1;
+std::string DemoGameTest::makeLog;
+
+// Entry names of a WAD's directory.
+std::set<std::string> WadEntryNames(const std::string& path) {
+    const std::vector<std::uint8_t> wad = ReadFileBytes(path);
+    const auto le32 = [&](std::size_t at) {
+        return std::size_t(wad[at]) | std::size_t(wad[at + 1]) << 8 |
+               std::size_t(wad[at + 2]) << 16 | std::size_t(wad[at + 3]) << 24;
+    };
+    std::set<std::string> names;
+    for (std::size_t i = 0, count = le32(4), dir = le32(8); i < count; ++i) {
+        std::string name(wad.begin() + static_cast<std::ptrdiff_t>(dir + i * 16 + 8),
+                         wad.begin() + static_cast<std::ptrdiff_t>(dir + i * 16 + 16));
+        names.insert(name.substr(0, name.find('\0')));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(DemoGameTest, TablesComeFromTheWad) {
+    EXPECT_EQ(ReadFileBytes(Game("doom2.exe")).size(), 686921u);
+    EXPECT_TRUE(std::filesystem::exists(Game("doom2.wad")));
+    EXPECT_TRUE(std::filesystem::exists(Game("quandrel.ini")));
+    EXPECT_EQ(ReadFileBytes(Game("patches/normal20.qvr")).size(), 66794u);
+
+    SetCurrentProfileIndex(2);
+    SetCurrentVersionCode(2);
+    ASSERT_TRUE(OpenExecutable(Game("doom2.exe")));
+    ASSERT_TRUE(LoadTables());
+    const GameTables& t = Tables();
+    const VersionProfile& profile = CurrentProfile();
+    const std::set<std::string> entries = WadEntryNames(Game("doom2.wad"));
+
+    // The text block holds exactly the release's strings and bytes; the first
+    // string is the first sprite's name.
+    EXPECT_EQ(TextStringOffset(t, profile.textStringCount - 1) +
+                  TextSlotSize(TextAt(t, TextStringOffset(t, profile.textStringCount - 1)).size()),
+              profile.textSize);
+    EXPECT_EQ(PointerToTextOffset(SpritePointer(t, 0)), 0);
+
+    // Every frame in use names a picture of the WAD and chains within its sprite.
+    int framesInUse = 0;
+    for (int frame = 1; frame < profile.frameCount; ++frame) {
+        if (FrameValue(t, frame, FrameField::duration) < 0) {
+            continue;
+        }
+        ++framesInUse;
+        const int sprite = FrameValue(t, frame, FrameField::spriteNumber);
+        const std::string name = TextAtPointer(t, SpritePointer(t, sprite));
+        const char letter = static_cast<char>(
+            'A' + (FrameValue(t, frame, FrameField::spriteSubNumber) & SpriteSubNumberMask));
+        const bool inWad = std::any_of(entries.begin(), entries.end(), [&](const std::string& e) {
+            return e.size() >= 6 && e.compare(0, 4, name) == 0 &&
+                   (e[4] == letter || (e.size() >= 8 && e[6] == letter));
+        });
+        EXPECT_TRUE(inWad) << name << letter;
+        const int next = FrameValue(t, frame, FrameField::nextFrame);
+        EXPECT_EQ(FrameValue(t, next, FrameField::spriteNumber), sprite) << frame;
+    }
+    EXPECT_GT(framesInUse, 300);
+
+    // Every sound names a "DS" entry of the WAD.
+    for (int sound = 0; sound < profile.soundCount; ++sound) {
+        std::string name = TextAtPointer(t, SoundValue(t, sound, SoundField::namePointer));
+        for (char& ch : name) {
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+        EXPECT_EQ(entries.count("DS" + name), 1u) << name;
+    }
+    // Things use frames of their sprite and real sounds.
+    const int normal = ThingValue(t, 11, ThingField::normalFrame);
+    EXPECT_GT(normal, 0);
+    EXPECT_GE(ThingValue(t, 11, ThingField::deathFrame), normal);
+    EXPECT_GE(ThingValue(t, 11, ThingField::alertSound), 1);
+    EXPECT_LE(ThingValue(t, 11, ThingField::alertSound), profile.soundCount);
+    EXPECT_EQ(WeaponValue(t, 0, WeaponField::ammoType), 5);
+    EXPECT_EQ(MaxAmmo(t, 1), 50);
+
+    // Outside the tables the file is the demo's fixed pattern.
+    const std::vector<std::uint8_t> exe = ReadFileBytes(Game("doom2.exe"));
+    EXPECT_EQ(std::string(exe.begin(), exe.begin() + 24), "Quandrel demo executable");
+}
+
+TEST_F(DemoGameTest, BatchModeRunsOnTheDemo) {
+    std::string log;
+    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "copy.qvr"}, Game(""), log), 0) << log;
+    EXPECT_NE(log.find("Using Doom ][, Hell On Earth."), std::string::npos) << log;
+    // Saved from the unedited demo, the patch is the demo's default patch.
+    EXPECT_EQ(ReadFileBytes(Game("patches/copy.qvr")), ReadFileBytes(Game("patches/normal20.qvr")));
+    const std::vector<std::uint8_t> before = ReadFileBytes(Game("doom2.exe"));
+    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-load", "copy.qvr"}, Game(""), log), 0) << log;
+    EXPECT_EQ(ReadFileBytes(Game("doom2.exe")), before);
+}
