@@ -76,19 +76,19 @@ class TerminalTest : public ::testing::Test {
     }
 
     // Starts the probe; `before` and `after` run in the shell around it.
-    void StartProbe(const std::string& childCommand = "") {
+    void StartProbe(const std::string& childCommand = "", const std::string& ready = "probe ready",
+                    const std::string& arguments = "keys.log") {
         // A fresh server each time: a new one on a socket just killed may not start.
         Tmux("kill-server");
         socket_ = base_ + "-" + std::to_string(++starts_);
         const std::string probe = std::string(QUANDREL_TOOLS_DIR) + "/platform_probe";
         const std::string script = "trap : INT; cd " + dir_.string() + " && stty -g > before && " +
-                                   probe + " keys.log '" + childCommand +
+                                   probe + " " + arguments + " '" + childCommand +
                                    "'; stty -g > after; sleep 60";
         Tmux("new-session -d -s probe -x 80 -y 50 \"env TERM=tmux-256color LANG=C.UTF-8 "
              "sh -c \\\"" +
              script + "\\\"\"");
-        ASSERT_TRUE(WaitFor([&] { return Screen().find("probe ready") != std::string::npos; }))
-            << Screen();
+        ASSERT_TRUE(WaitFor([&] { return Screen().find(ready) != std::string::npos; })) << Screen();
     }
 
     std::string Screen() { return Tmux("capture-pane -p -t probe"); }
@@ -216,6 +216,18 @@ TEST_F(TerminalTest, AChildGetsTheTerminalAsTheShellHadIt) {
     EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
     SendKey("F2");
     EXPECT_NE(KeyLog().find("0\n60\n"), std::string::npos);
+}
+
+TEST_F(TerminalTest, BeforeTakingTheDisplayAQuestionLineIsTakenBack) {
+    StartProbe("", "Overwrite?", "--stream");
+    Tmux("send-keys -t probe n");
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "after").empty(); })) << Screen();
+    const std::string screen = Screen();
+    EXPECT_NE(screen.find("Saving patch file:  probe.qvr\n        Write canceled.\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("Overwrite?"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir_ / "after"), ReadFile(dir_ / "before")); // echo is back
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 //   p  shows a picture in the 320 x 200 mode (t returns to text)
 //   r  runs "sh -c <second argument>" as a child and waits for it
 //   a  aborts (a fatal error);  x  ends normally, as the editor does
+// With --stream instead it asks a question on standard output before taking
+// the display, then takes back its line as the batch mode does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,9 +75,24 @@ void DrawPicture() {
     }
 }
 
+int AskOnStandardOutput() {
+    ConPrint("Saving patch file:  %s\n\t", "probe.qvr");
+    const int col = ConWhereX();
+    const int row = ConWhereY();
+    ConPutText("File exists!  Overwrite?  ");
+    const int answer = KeyRead();
+    ConGotoXY(col, row);
+    ConClearEol();
+    ConPrint("%s\n", answer == 'y' ? "Overwritten." : "Write canceled.");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--stream") {
+        return AskOnStandardOutput();
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: platform_probe <key log> [child command]\n");
         return 2;
