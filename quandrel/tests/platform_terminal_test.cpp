@@ -160,7 +160,7 @@ TEST_F(TerminalTest, TooSmallShowsANoticeAndRecovers) {
     EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
     EXPECT_EQ(Screen().find("too small"), std::string::npos);
     SendKey("F1"); // keys act again
-    EXPECT_EQ(KeyLog(), "0\n59\n");
+    EXPECT_TRUE(WaitFor([&] { return KeyLog() == "0\n59\n"; })) << KeyLog();
 }
 
 TEST_F(TerminalTest, PictureModeShowsHalfBlocksAndLeavingRepaintsText) {
@@ -215,7 +215,7 @@ TEST_F(TerminalTest, AChildGetsTheTerminalAsTheShellHadIt) {
     EXPECT_EQ(ReadFile(dir_ / "during"), ReadFile(dir_ / "before"));
     EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
     SendKey("F2");
-    EXPECT_NE(KeyLog().find("0\n60\n"), std::string::npos);
+    EXPECT_TRUE(WaitFor([&] { return KeyLog().find("0\n60\n") != std::string::npos; })) << KeyLog();
 }
 
 TEST_F(TerminalTest, BeforeTakingTheDisplayAQuestionLineIsTakenBack) {
