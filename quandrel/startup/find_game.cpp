@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/editor_state.h"
 #include "patch/patch_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -102,8 +103,9 @@ bool RecogniseVersion() {
 }
 
 void SetScreenLastNumbers() {
-    // The editor's screens take their last numbers from the current profile
-    // once the editor state exists (see the editor's start-up).
+    const VersionProfile& profile = CurrentProfile();
+    EditorSetLastNumbers(profile.thingSlots, profile.weaponCount, profile.frameCount,
+                         profile.soundCount, profile.spriteCount, profile.textStringCount);
 }
 
 void LoadOption(std::string name) {

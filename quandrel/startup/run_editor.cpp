@@ -1,5 +1,6 @@
 #include "startup/run_editor.h"
 
+#include "editor/editor_loop.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "startup/editor_settings.h"
@@ -21,8 +22,9 @@ int RunEditor(int argCount, char** args) {
     int exitCode = 0;
     if (found != 0) {
         exitCode = FindGameExitCode();
+    } else {
+        EditorLoop();
     }
-    // found == 0: the editor runs here once it exists; until then the run ends.
     FreeTables();
     CloseExecutable();
     return exitCode;

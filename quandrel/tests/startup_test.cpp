@@ -303,6 +303,7 @@ TEST_F(StartupTest, BatchRunSavesThenLoadsAndWritesTheExecutable) {
     // A patch that cannot be loaded makes the batch run fail.
     EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-load", "missing.qvr"}, dir.path(), log), 1);
     EXPECT_NE(log.find("File missing.qvr does not exist!"), std::string::npos) << log;
-    // Without options the run ends in the editor's place with 0.
-    EXPECT_EQ(RunProgram(QUANDREL_BINARY, {}, dir.path(), log), 0) << log;
+    // Without options the editor takes over, which needs a terminal.
+    EXPECT_NE(RunProgram(QUANDREL_BINARY, {}, dir.path(), log), 0) << log;
+    EXPECT_NE(log.find("the editor needs a terminal"), std::string::npos) << log;
 }
