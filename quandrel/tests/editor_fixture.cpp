@@ -7,6 +7,7 @@
 #include "platform/frontend.h"
 #include "platform/headless.h"
 #include "platform/text_screen.h"
+#include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
 #include "test_files.h"
@@ -111,6 +112,8 @@ int FixtureSoundOffset(int sound) {
 void StartEditorFixture(int profileIndex, std::string_view script) {
     ResetQuandrelState();
     ASSERT_TRUE(SetCurrentProfileIndex(profileIndex));
+    // Each profile's first release: Doom 1.2, Doom 1.666, Doom II 1.666.
+    ASSERT_TRUE(SetCurrentVersionCode(profileIndex));
     EditorReset();
     const VersionProfile& profile = CurrentProfile();
     EditorSetLastNumbers(profile.thingSlots, profile.weaponCount, profile.frameCount,
@@ -118,6 +121,18 @@ void StartEditorFixture(int profileIndex, std::string_view script) {
     FillFixture();
     HeadlessStart(script);
     TraceKeys();
+}
+
+std::string StartEditorWithExecutable(int profileIndex, std::string_view script,
+                                      const std::string& directory) {
+    // Profile 0 is Doom 1.2's; profiles 1 and 2 those of Doom 1.666 and Doom II 1.666.
+    constexpr std::size_t ReleaseSizes[] = {580391, 687001, 686921};
+    const std::string path = directory + "/doom.exe";
+    WriteStandInExe(path, ReleaseSizes[profileIndex]);
+    StartEditorFixture(profileIndex, script);
+    EXPECT_TRUE(OpenExecutable(path));
+    EXPECT_TRUE(WriteTables());
+    return path;
 }
 
 std::string ScreenShot::Row(int row) const {

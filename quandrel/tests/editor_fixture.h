@@ -21,6 +21,12 @@ int FixtureSoundOffset(int sound);
 // fixture and starts the headless front end with the key script.
 void StartEditorFixture(int profileIndex, std::string_view script);
 
+// As StartEditorFixture, with an executable of the profile's release size in
+// `directory` ("doom.exe") that already holds the fixture's tables, opened as
+// start-up opens it. Returns its path.
+std::string StartEditorWithExecutable(int profileIndex, std::string_view script,
+                                      const std::string& directory);
+
 // One look at the text screen: its 80 x 50 cells as characters and attributes.
 struct ScreenShot {
     std::vector<uint8_t> cells;     // as the text buffer: character, attribute
