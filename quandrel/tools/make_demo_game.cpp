@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,25 +52,33 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
            std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
 }
 
-// Reads the WAD's directory; nullopt when the file is no WAD or its directory
-// lies outside it.
+// Reads the WAD's directory (only the header and the directory are read);
+// nullopt when the file is no WAD or its directory lies outside it.
 std::optional<WadNames> ReadWadNames(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    if (bytes.size() < 12 || (bytes[0] != 'I' && bytes[0] != 'P') || bytes[1] != 'W' ||
-        bytes[2] != 'A' || bytes[3] != 'D') {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto fileSize = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    std::vector<std::uint8_t> header(12);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(header.data()), 12) ||
+        (header[0] != 'I' && header[0] != 'P') || header[1] != 'W' || header[2] != 'A' ||
+        header[3] != 'D') {
         return std::nullopt;
     }
-    const std::uint64_t count = Le32(bytes, 4);
-    const std::uint64_t directory = Le32(bytes, 8);
-    if (directory + count * 16 > bytes.size()) {
+    const std::uint64_t count = Le32(header, 4);
+    const std::uint64_t directory = Le32(header, 8);
+    if (directory + count * 16 > fileSize) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count * 16));
+    in.seekg(static_cast<std::streamoff>(directory));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()))) {
         return std::nullopt;
     }
     WadNames names;
     bool inSprites = false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const auto at = static_cast<std::size_t>(directory + i * 16 + 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = i * 16 + 8;
         std::string name;
         for (std::size_t k = 0; k < 8 && bytes[at + k] != 0; ++k) {
             name.push_back(static_cast<char>(bytes[at + k]));
