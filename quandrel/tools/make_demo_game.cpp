@@ -207,11 +207,35 @@ void BuildFrames(std::vector<DemoSprite>& sprites) {
     }
 }
 
-// Things: one per sprite, using its frames, with sounds spread over the table.
+// The sprites of the best-known things, by thing slot, so that the demo's
+// player and monsters look like themselves in the preview.
+constexpr std::array<std::pair<int, const char*>, 21> KnownThingSprites = {{
+    {0, "PLAY"},  {1, "POSS"},  {2, "SPOS"},  {3, "VILE"},  {5, "SKEL"},  {8, "FATT"},
+    {10, "CPOS"}, {11, "TROO"}, {12, "SARG"}, {13, "SARG"}, {14, "HEAD"}, {15, "BOSS"},
+    {17, "BOS2"}, {18, "SKUL"}, {19, "SPID"}, {20, "BSPI"}, {21, "CYBR"}, {22, "PAIN"},
+    {23, "SSWV"}, {24, "KEEN"}, {30, "BAR1"},
+}};
+
+const DemoSprite& ThingSprite(const std::vector<DemoSprite>& sprites, int thing) {
+    for (const auto& [slot, name] : KnownThingSprites) {
+        if (slot != thing) {
+            continue;
+        }
+        const auto found = std::find_if(sprites.begin(), sprites.end(),
+                                        [&](const DemoSprite& s) { return s.name == name; });
+        if (found != sprites.end()) {
+            return *found;
+        }
+    }
+    return sprites[static_cast<std::size_t>(thing) % sprites.size()];
+}
+
+// Things: one per sprite (the known ones their own), using its frames, with
+// sounds spread over the table.
 void BuildThings(const std::vector<DemoSprite>& sprites) {
     const VersionProfile& profile = CurrentProfile();
     for (int i = 0; i < profile.thingSlots - 1; ++i) {
-        const DemoSprite& sprite = sprites[static_cast<std::size_t>(i) % sprites.size()];
+        const DemoSprite& sprite = ThingSprite(sprites, i);
         const auto sound = [&](int k) { return 1 + (i * 5 + k) % profile.soundCount; };
         const int first = sprite.firstFrame;
         const int last = first + static_cast<int>(sprite.letters.size()) - 1;
