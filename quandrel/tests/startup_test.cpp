@@ -307,3 +307,31 @@ TEST_F(StartupTest, BatchRunSavesThenLoadsAndWritesTheExecutable) {
     EXPECT_NE(RunProgram(QUANDREL_BINARY, {}, dir.path(), log), 0) << log;
     EXPECT_NE(log.find("the editor needs a terminal"), std::string::npos) << log;
 }
+
+TEST_F(StartupTest, BatchModeWorksForEveryRelease) {
+    struct Case {
+        std::size_t size;
+        const char* line;
+        std::size_t patchSize;
+    };
+    const Case cases[] = {
+        {580391, "Using registered Doom 1.2.", 23626},
+        {687001, "Using registered Doom 1.666.", 66874},
+        {686921, "Using Doom ][, Hell On Earth.", 66794},
+        {686993, "Using Doom ][, Hell On Earth.", 66874},
+    };
+    WriteText("doom.wad", "IWAD");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        WriteStandInExe(dir / "doom.exe", c.size);
+        std::filesystem::remove(dir / "p.qvr");
+        const std::vector<std::uint8_t> before = ReadFileBytes(dir / "doom.exe");
+        std::string log;
+        ASSERT_EQ(
+            RunProgram(QUANDREL_BINARY, {"-save", "p.qvr", "-load", "p.qvr"}, dir.path(), log), 0)
+            << log;
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), c.patchSize);
+        EXPECT_EQ(ReadFileBytes(dir / "doom.exe"), before);
+    }
+}
