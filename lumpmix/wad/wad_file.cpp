@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +24,16 @@ constexpr unsigned char Padding[4] = {0x00, 0x24, 0x06, 0x68};
 
 bool HasMode(const WadFile& wad, std::int16_t bits) {
     return (wad.mode & bits) == bits;
+}
+
+// A file changed in place must never have its header point at data that is
+// not yet on the disk; a new file keeps its placeholder header until complete.
+bool ChangedInPlace(const WadFile& wad) {
+    return HasMode(wad, WadModeRead | WadModeWrite);
+}
+
+bool FlushToDisk(const WadFile& wad) {
+    return std::fflush(wad.file) == 0 && fsync(fileno(wad.file)) == 0;
 }
 
 void RequireMode(const WadFile& wad, std::int16_t bits, const char* tag) {
@@ -225,6 +236,9 @@ void WadWriteDirectory(WadFile& wad) {
         NormalizeName(reinterpret_cast<char*>(raw + 8), wad.dir[i].name);
         WadWriteBytes(wad, raw, WadEntrySize);
     }
+    if (ChangedInPlace(wad)) {
+        WadSync(wad);
+    }
     WadWriteDirRefs(wad, wad.entryCount, wad.dirOffset);
     Say(2, "WAD is complete: size %d bytes.\n", wad.writePos);
 }
@@ -236,7 +250,10 @@ void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset) {
     PokeInt32(refs, count);
     PokeInt32(refs + 4, dirOffset);
     // Flushed at once: a failure must be known now, not when the file is closed.
-    if (std::fwrite(refs, 1, sizeof refs, wad.file) != sizeof refs || std::fflush(wad.file) != 0) {
+    const bool written =
+        std::fwrite(refs, 1, sizeof refs, wad.file) == sizeof refs && std::fflush(wad.file) == 0;
+    // The switch is complete only once it is on the disk.
+    if (!written || (ChangedInPlace(wad) && !FlushToDisk(wad))) {
         Warn("That WAD might not be usable anymore!");
         Warn("Restore bytes 4 to 11 manually if you can.");
         FatalError("Failed writing WAD directory References");
@@ -395,6 +412,13 @@ void WadWriteInt16At(WadFile& wad, std::int32_t offset, std::int16_t value) {
     unsigned char raw[2];
     PokeInt16(raw, value);
     WriteAt(wad, offset, raw, 2, "WadStS", "WadSS>");
+}
+
+void WadSync(WadFile& wad) {
+    RequireMode(wad, WadModeWrite, "WadSyn");
+    if (!FlushToDisk(wad)) {
+        FatalError("WAD write failed");
+    }
 }
 
 std::int32_t WadCopyBytes(WadFile& destination, WadFile& source, std::int32_t sourceOffset,

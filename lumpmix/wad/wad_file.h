@@ -72,5 +72,8 @@ std::int32_t WadWriteInt32(WadFile& wad, std::int32_t value);
 std::int32_t WadWriteBytes(WadFile& wad, const void* buffer, std::int32_t size);
 void WadWriteInt32At(WadFile& wad, std::int32_t offset, std::int32_t value);
 void WadWriteInt16At(WadFile& wad, std::int32_t offset, std::int16_t value);
+// Pushes everything written so far to the disk (buffer and file), so that data
+// is stored before a header that refers to it is switched.
+void WadSync(WadFile& wad);
 std::int32_t WadCopyBytes(WadFile& destination, WadFile& source, std::int32_t sourceOffset,
                           std::int32_t size);
