@@ -1,0 +1,263 @@
+#include "merge/data_moves.h"
+#include "shell/files.h"
+#include "shell/memory.h"
+#include "shell/messages.h"
+#include "tests/run_program.h"
+#include "tests/wad_builder.h"
+#include "wad/restore.h"
+#include "wad/restore_info.h"
+#include "wad/wad_file.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t OldTime = 1000000000; // 2001-09-09, long before any test run
+
+std::string Framed(const std::string& text) {
+    return "\nError: *** " + text + " ***\n";
+}
+
+class RestoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { SetVerbosity(0); }
+    void TearDown() override { MessagesReset(); }
+
+    // A PWAD of `entries` entries (32 data bytes each) and `tail` extra bytes
+    // after its directory, with an old modification time.
+    std::string MakeWad(const std::string& name, int entries, std::size_t tail = 0) {
+        TestWad wad;
+        for (int i = 0; i < entries; ++i) {
+            wad.entries.push_back(
+                Filled("E" + std::to_string(i), 32, static_cast<std::uint8_t>(i)));
+        }
+        wad.tail = Bytes(tail, 0x5A);
+        const std::string path = dir.WriteWad(name, wad);
+        SetFileTime(path.c_str(), OldTime);
+        return path;
+    }
+
+    // Changes the WAD in place as the combining commands do: one new entry
+    // with data, and, when `other` is given, that WAD's whole image stored
+    // inside (the merge's internal WAD). Returns what the change printed.
+    Ended Change(const std::string& path, const std::string& other = "",
+                 const std::string& otherName = "") {
+        return RunInChild([&] {
+            WadFile wad;
+            WadOpenRead(wad, path.c_str());
+            const std::int32_t count = wad.entryCount + 1;
+            auto* newDir = static_cast<WadEntry*>(MemAlloc(count * WadEntrySize));
+            std::memcpy(newDir, wad.dir, static_cast<std::size_t>(wad.entryCount) * WadEntrySize);
+            newDir[count - 1] = WadEntry{0, 4, "NEWDATA"};
+            std::int32_t oldOffset = 0;
+            std::int32_t oldCount = 0;
+            std::int32_t oldLength = 0;
+            const std::int32_t time =
+                WadPrepareModify(path.c_str(), wad, newDir, count, oldOffset, oldCount, oldLength);
+            std::int32_t internalOffset = -1;
+            std::int32_t internalSize = -1;
+            if (!other.empty()) {
+                WadFile source;
+                WadOpenRead(source, other.c_str());
+                internalOffset = AppendWholeWad(wad, source, internalSize);
+                WadClose(source);
+            }
+            WadAlign4(wad);
+            wad.dir[count - 1].start = WadGetWritePos(wad);
+            WadWriteBytes(wad, "DATA", 4);
+            WriteRestoreInfo(wad, 0, other.empty() ? 0 : 1, time, oldOffset, oldCount, oldLength,
+                             internalOffset, internalSize,
+                             (otherName.empty() ? other : otherName).c_str());
+            WadClose(wad);
+        });
+    }
+
+    // Restores in a child whose current directory is the test's directory.
+    Ended Restore(const std::string& path) {
+        return RunInChild([&] {
+            if (chdir(dir.Path().c_str()) != 0) {
+                std::_Exit(127);
+            }
+            CommandRestore(path.c_str());
+        });
+    }
+
+    TempDir dir;
+};
+
+TEST_F(RestoreTest, AChangeGrowsTheFileAndPrintsHowToUndoIt) {
+    const std::string path = MakeWad("a.wad", 0x902, 8); // 12 + 0x902 * 48 + 8 = 110708 bytes
+    const Bytes before = ReadFileBytes(path);
+    ASSERT_EQ(before.size(), 110708u);
+    const Ended change = Change(path);
+    ASSERT_EQ(change.exitCode, 0) << change.err;
+    const std::int32_t oldDir = GetInt32(before, 8);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%02x%02x%02x%02x", oldDir & 0xFF, (oldDir >> 8) & 0xFF,
+                  (oldDir >> 16) & 0xFF, (oldDir >> 24) & 0xFF);
+    EXPECT_EQ(change.out, "The WAD file " + path + " will be modified\n" +
+                              "The restore command shall restore it automaticaly\n"
+                              "If that fails, modify those bytes:\n"
+                              "    bytes 0x4-0x7  \t02090000\t(IWAD dir entries)\n"
+                              "    bytes 0x8-0xB  \t" +
+                              offset + "\t(IWAD dir offset)\n" + "and set the file size of " +
+                              path + " to 110708 bytes\n" +
+                              "Warning: if you modify this file with some other tools\n"
+                              "         it might not always be possible to restore it.\n");
+
+    const Bytes after = ReadFileBytes(path);
+    // Every original byte but the header's directory references stays.
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin() + 12, before.end(), after.begin() + 12));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4, after.begin()));
+    // Zero bytes up to a multiple of 16, then the new data.
+    EXPECT_EQ(Bytes(after.begin() + 110708, after.begin() + 110720), Bytes(12, 0));
+    EXPECT_EQ(Bytes(after.begin() + 110720, after.begin() + 110724), Bytes({'D', 'A', 'T', 'A'}));
+
+    // The record lies right in front of the new directory, which ends the file.
+    const std::int32_t count = GetInt32(after, 4);
+    const std::int32_t dirOffset = GetInt32(after, 8);
+    EXPECT_EQ(count, 0x902 + 2);
+    EXPECT_EQ(static_cast<std::size_t>(dirOffset + 16 * count), after.size());
+    const RestoreInfo info = RestoreInfoDecode(after.data() + dirOffset - RestoreInfoSize);
+    EXPECT_TRUE(RestoreInfoValid(info));
+    EXPECT_EQ(info.oldDirOffset, oldDir);
+    EXPECT_EQ(info.oldEntryCount, 0x902);
+    EXPECT_EQ(std::string(info.dirKind, 8), "PWAD_DIR");
+    EXPECT_EQ(info.originalStart, 0);
+    EXPECT_EQ(info.originalLength, 110708);
+    EXPECT_EQ(std::string(info.originalName, 8), "ORIGINAL");
+    EXPECT_EQ(info.internalFlag, 0);
+    EXPECT_EQ(info.internalOffset, -1);
+    EXPECT_EQ(info.timeStamp, OldTime);
+    EXPECT_EQ(std::string(info.timeName, 8), std::string("TIME\0\0\0\0", 8));
+    // The last entry, "_MORVIK_", points at the record.
+    const std::size_t last = static_cast<std::size_t>(dirOffset) + 16 * (count - 1);
+    EXPECT_EQ(std::string(after.begin() + last + 8, after.begin() + last + 16), "_MORVIK_");
+    EXPECT_EQ(GetInt32(after, last), dirOffset - RestoreInfoSize);
+    EXPECT_EQ(GetInt32(after, last + 4), RestoreInfoSize);
+}
+
+TEST_F(RestoreTest, RestoreGivesTheOriginalBackByteForByte) {
+    for (std::size_t tail : {0u, 1u, 4u, 15u}) {
+        SCOPED_TRACE(tail);
+        const std::string path = MakeWad("t" + std::to_string(tail) + ".wad", 5, tail);
+        const Bytes before = ReadFileBytes(path);
+        ASSERT_EQ(Change(path).exitCode, 0);
+        ASSERT_NE(ReadFileBytes(path), before);
+        const Ended restore = Restore(path);
+        EXPECT_EQ(restore.exitCode, 0) << restore.err;
+        EXPECT_EQ(restore.out, "Restoration of " + path + " should be successful.\n");
+        EXPECT_EQ(ReadFileBytes(path), before);
+        EXPECT_EQ(GetFileTime(path.c_str()), OldTime);
+    }
+}
+
+TEST_F(RestoreTest, TwoChangesNeedTwoRestores) {
+    const std::string path = MakeWad("a.wad", 3, 5);
+    const Bytes original = ReadFileBytes(path);
+    ASSERT_EQ(Change(path).exitCode, 0);
+    const Bytes once = ReadFileBytes(path);
+    SetFileTime(path.c_str(), OldTime + 60);
+    ASSERT_EQ(Change(path).exitCode, 0);
+    // The second change keeps the first "_MORVIK_" entry instead of adding one.
+    const Bytes twice = ReadFileBytes(path);
+    EXPECT_EQ(GetInt32(twice, 4), GetInt32(once, 4) + 1);
+
+    ASSERT_EQ(Restore(path).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(path), once);
+    EXPECT_EQ(GetFileTime(path.c_str()), OldTime + 60);
+    ASSERT_EQ(Restore(path).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_EQ(GetFileTime(path.c_str()), OldTime);
+    const Ended third = Restore(path);
+    EXPECT_EQ(third.exitCode, ExitFatal);
+    EXPECT_EQ(third.err, Framed("Not a modified WAD"));
+}
+
+TEST_F(RestoreTest, ARecordOverwrittenInFrontOfTheDirectoryIsFoundThroughItsEntry) {
+    const std::string path = MakeWad("a.wad", 3);
+    const Bytes original = ReadFileBytes(path);
+    ASSERT_EQ(Change(path).exitCode, 0);
+    // Another tool rewrote the directory elsewhere, keeping every entry.
+    Bytes changed = ReadFileBytes(path);
+    const std::int32_t count = GetInt32(changed, 4);
+    const std::int32_t dirOffset = GetInt32(changed, 8);
+    Bytes directory(changed.begin() + dirOffset, changed.end());
+    changed.insert(changed.end(), 40, 0x77);
+    changed.insert(changed.end(), directory.begin(), directory.end());
+    PutInt32(changed, 8, static_cast<std::int32_t>(changed.size() - directory.size()));
+    WriteFileBytes(path, changed);
+    ASSERT_EQ(count, 5);
+    const Ended restore = Restore(path);
+    EXPECT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_EQ(ReadFileBytes(path), original);
+}
+
+TEST_F(RestoreTest, FilesThatWereNeverChangedAreRefused) {
+    const std::string plain = MakeWad("plain.wad", 8);
+    EXPECT_EQ(Restore(plain).err, Framed("Not a modified WAD"));
+    // A directory right after the header leaves no room for a record.
+    TestWad tiny;
+    tiny.entries = {Marker("A")};
+    const Ended early = Restore(dir.WriteWad("tiny.wad", tiny));
+    EXPECT_EQ(early.exitCode, ExitFatal);
+    EXPECT_EQ(early.err, Framed("Can't seek in WAD"));
+}
+
+TEST_F(RestoreTest, TheStoredWadIsRecreatedInTheCurrentDirectoryUnlessItExists) {
+    const std::string other = MakeWad("my.wad", 4, 0);
+    const Bytes otherBytes = ReadFileBytes(other);
+    const std::string path = MakeWad("main.wad", 6);
+    const Bytes original = ReadFileBytes(path);
+
+    ASSERT_EQ(Change(path, other).exitCode, 0);
+    fs::remove(other);
+    SetVerbosity(2);
+    Ended restore = Restore(path);
+    EXPECT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_EQ(restore.out, "Attempting to restore WAD " + path + "\nReading WAD " + path +
+                               ":\t(8 entries)\nRestoration infos seem correct.\n"
+                               "Restoring internal WAD MY.WAD\nModifying WAD " +
+                               path + "\nRestoration of " + path + " should be successful.\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "MY.WAD"), otherBytes);
+    EXPECT_EQ(ReadFileBytes(path), original);
+
+    // A file of that name, in whatever case, is left alone.
+    ASSERT_EQ(Change(path, dir.Path() / "MY.WAD").exitCode, 0);
+    fs::rename(dir.Path() / "MY.WAD", dir.Path() / "my.wad");
+    WriteFileBytes(dir.Path() / "my.wad", Bytes{1, 2, 3});
+    SetVerbosity(1);
+    restore = Restore(path);
+    EXPECT_EQ(restore.exitCode, 0);
+    EXPECT_EQ(restore.out, "File MY.WAD already exist: internal WAD discarded.\n"
+                           "Restoration of " +
+                               path + " should be successful.\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "my.wad"), Bytes({1, 2, 3}));
+    EXPECT_FALSE(fs::exists(dir.Path() / "MY.WAD"));
+    EXPECT_EQ(ReadFileBytes(path), original);
+}
+
+TEST_F(RestoreTest, AStoredNameNeverLeadsOutOfTheCurrentDirectory) {
+    const std::string other = MakeWad("x.wad", 2);
+    const std::string path = MakeWad("main.wad", 2);
+    const Bytes original = ReadFileBytes(path);
+    ASSERT_EQ(Change(path, other, "..\\UP.WAD").exitCode, 0);
+    // A record whose name was crafted to hold a separator.
+    Bytes changed = ReadFileBytes(path);
+    const std::int32_t recordAt = GetInt32(changed, 8) - RestoreInfoSize;
+    std::memcpy(changed.data() + recordAt + 56, "../UP\0\0\0", 8);
+    WriteFileBytes(path, changed);
+    const Ended restore = Restore(path);
+    EXPECT_EQ(restore.exitCode, 0);
+    EXPECT_EQ(restore.err, "Warning: ** Can't open ../UP.WAD **\n");
+    EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "UP.WAD"));
+    EXPECT_EQ(ReadFileBytes(path), original);
+}
+
+} // namespace

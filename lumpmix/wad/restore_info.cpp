@@ -1,0 +1,132 @@
+#include "wad/restore_info.h"
+
+#include "shell/byte_order.h"
+#include "shell/files.h"
+#include "shell/memory.h"
+#include "shell/messages.h"
+#include "shell/names.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr std::int64_t Int32Limit = 0x80000000LL;
+
+void PutRow(std::uint8_t* row, std::int32_t first, std::int32_t second, const char* name) {
+    PokeInt32(row, first);
+    PokeInt32(row + 4, second);
+    NormalizeName(reinterpret_cast<char*>(row + 8), name);
+}
+
+void GetRow(const std::uint8_t* row, std::int32_t& first, std::int32_t& second, char* name) {
+    first = PeekInt32(row);
+    second = PeekInt32(row + 4);
+    std::memcpy(name, row + 8, NameLength);
+}
+
+} // namespace
+
+void RestoreInfoEncode(const RestoreInfo& info, std::uint8_t* bytes) {
+    PutRow(bytes, info.signatureValue, info.signatureSize, info.signatureName);
+    PutRow(bytes + 16, info.oldDirOffset, info.oldEntryCount, info.dirKind);
+    PutRow(bytes + 32, info.originalStart, info.originalLength, info.originalName);
+    PutRow(bytes + 48, info.internalOffset, info.internalSize, info.internalName);
+    PutRow(bytes + 64, info.internalFlag, info.timeStamp, info.timeName);
+}
+
+RestoreInfo RestoreInfoDecode(const std::uint8_t* bytes) {
+    RestoreInfo info;
+    GetRow(bytes, info.signatureValue, info.signatureSize, info.signatureName);
+    GetRow(bytes + 16, info.oldDirOffset, info.oldEntryCount, info.dirKind);
+    GetRow(bytes + 32, info.originalStart, info.originalLength, info.originalName);
+    GetRow(bytes + 48, info.internalOffset, info.internalSize, info.internalName);
+    GetRow(bytes + 64, info.internalFlag, info.timeStamp, info.timeName);
+    return info;
+}
+
+bool RestoreInfoValid(const RestoreInfo& info) {
+    return info.signatureValue == RestoreSignatureValue &&
+           info.signatureSize == RestoreSignatureSize &&
+           std::memcmp(info.signatureName, RestoreSignatureName, NameLength) == 0;
+}
+
+std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
+                              std::int32_t newCount, std::int32_t& oldDirOffset,
+                              std::int32_t& oldEntryCount, std::int32_t& oldLength) {
+    const std::int32_t timeStamp = GetFileTime(path);
+    WadOpenModify(wad, path);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        FatalError("Can't append to file %s", path);
+    }
+    const auto length = static_cast<std::int64_t>(size);
+
+    Print("The WAD file %s will be modified\n", path);
+    Print("The restore command shall restore it automaticaly\n");
+    Print("If that fails, modify those bytes:\n");
+    // Swapped so that the digits show the bytes in the order they stand in the file.
+    Print("    bytes 0x4-0x7  \t%08x\t(IWAD dir entries)\n",
+          static_cast<unsigned>(SwapInt32(wad.entryCount)));
+    Print("    bytes 0x8-0xB  \t%08x\t(IWAD dir offset)\n",
+          static_cast<unsigned>(SwapInt32(wad.dirOffset)));
+    Print("and set the file size of %s to %lld bytes\n", path, static_cast<long long>(length));
+    Print("Warning: if you modify this file with some other tools\n");
+    Print("         it might not always be possible to restore it.\n");
+
+    const std::int64_t rounded = (length + 15) / 16 * 16;
+    if (rounded >= Int32Limit) {
+        FatalError("Too big WADs");
+    }
+    oldDirOffset = wad.dirOffset;
+    oldEntryCount = wad.entryCount;
+    oldLength = static_cast<std::int32_t>(length);
+
+    WadSetSize(wad, static_cast<std::int32_t>(rounded));
+    WadSeek(wad, static_cast<std::int32_t>(rounded));
+
+    MemRelease(wad.dir);
+    wad.dir = newDir;
+    wad.entryCount = newCount;
+    wad.dirCapacity = newCount;
+    wad.dirOffset = -1;
+    return timeStamp;
+}
+
+void WriteRestoreInfo(WadFile& wad, int dirKindIsMain, std::int32_t internalFlag,
+                      std::int32_t timeStamp, std::int32_t oldDirOffset, std::int32_t oldEntryCount,
+                      std::int32_t oldLength, std::int32_t internalOffset,
+                      std::int32_t internalSize, const char* otherPath) {
+    Say(2, "Writing new WAD directory\n");
+    RestoreInfo info;
+    info.signatureValue = RestoreSignatureValue;
+    info.signatureSize = RestoreSignatureSize;
+    std::memcpy(info.signatureName, RestoreSignatureName, NameLength);
+    info.oldDirOffset = oldDirOffset;
+    info.oldEntryCount = oldEntryCount;
+    std::memcpy(info.dirKind, dirKindIsMain == 1 ? "DOOM_DIR" : "PWAD_DIR", NameLength);
+    info.originalStart = 0;
+    info.originalLength = oldLength;
+    std::memcpy(info.originalName, "ORIGINAL", NameLength);
+    info.internalOffset = internalOffset;
+    info.internalSize = internalSize;
+    char baseName[NameLength] = {};
+    NameFromPath(baseName, otherPath);
+    NormalizeName(info.internalName, baseName);
+    info.internalFlag = internalFlag;
+    info.timeStamp = timeStamp;
+    NormalizeName(info.timeName, "TIME");
+
+    std::uint8_t record[RestoreInfoSize];
+    RestoreInfoEncode(info, record);
+    WadAlign4(wad);
+    // An entry left by an earlier change that was not undone keeps pointing at its record.
+    if (WadFindEntry(wad, RestoreEntryName) < 0) {
+        WadAddEntry(wad, WadGetWritePos(wad), RestoreInfoSize, RestoreEntryName);
+    }
+    WadWriteBytes(wad, record, RestoreInfoSize);
+    wad.dirOffset = WadGetWritePos(wad);
+    WadWriteDirectory(wad);
+}
