@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -45,6 +46,11 @@ std::string CaptureFile(const char* stream) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (spec.fileSizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(spec.fileSizeLimit),
+                           static_cast<rlim_t>(spec.fileSizeLimit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execv(argv[0], argv.data());
     _exit(127);
 }

@@ -22,6 +22,9 @@ struct ChildSpec {
     std::string workDir;                                  // empty: the test's own
     std::vector<std::pair<std::string, std::string>> env; // set on top of the test's environment
     std::chrono::seconds timeout{60};
+    // Largest size a file written by the program may reach (writes beyond it
+    // fail); -1 for none. The captured output streams count too.
+    long long fileSizeLimit = -1;
 };
 
 ChildResult RunChild(const ChildSpec& spec);
