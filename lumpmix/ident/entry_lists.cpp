@@ -41,6 +41,34 @@ constexpr int ClassFlat = 0x0A;
 constexpr int ClassMusic = 0x0B;
 constexpr int ClassUnidentified = 0x7F;
 
+// The selection bit that admits a class from the second WAD.
+SelectMask SelectionOf(int cls) {
+    switch (cls) {
+    case ClassLevelEpisode:
+    case ClassLevelMap:
+        return SelectLevels;
+    case ClassLump:
+        return SelectLumps;
+    case ClassTextures:
+    case ClassPatchNames:
+        return SelectTextures;
+    case ClassSound:
+        return SelectSounds;
+    case ClassGraphic:
+        return SelectGraphics;
+    case ClassSprite:
+        return SelectSprites;
+    case ClassPatch:
+        return SelectPatches;
+    case ClassFlat:
+        return SelectFlats;
+    case ClassMusic:
+        return SelectMusic;
+    default:
+        InternalBug("LisUkP");
+    }
+}
+
 bool IsLevelClass(int cls) {
     return cls == ClassLevelEpisode || cls == ClassLevelMap;
 }
@@ -429,66 +457,42 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
     for (std::int32_t i = 0; i < second.entryCount; ++i) {
         const WadEntry& entry = second.dir[i];
         const EntryKind kind = secondKinds[i];
-        switch (ClassOf(kind)) {
-        case ClassMarker:
-        case ClassUnidentified:
-            break;
+        const int cls = ClassOf(kind);
+        if (cls == ClassMarker || cls == ClassUnidentified) {
+            continue;
+        }
+        if ((mask & SelectionOf(cls)) == 0) {
+            continue;
+        }
+        switch (cls) {
         case ClassLevelEpisode:
-        case ClassLevelMap:
-            if ((mask & SelectLevels) != 0) {
-                const std::int32_t length = LevelBlockLength(secondKinds, i, second.entryCount);
-                ListsPutLevel(kind, &entry, length);
-                i += length - 1;
-            }
+        case ClassLevelMap: {
+            const std::int32_t length = LevelBlockLength(secondKinds, i, second.entryCount);
+            ListsPutLevel(kind, &entry, length);
+            i += length - 1;
             break;
-        case ClassLump:
-            if ((mask & SelectLumps) != 0) {
-                ListsAdd(kind, entry, lumpMode);
-            }
-            break;
+        }
         case ClassTextures:
         case ClassPatchNames:
-            if ((mask & SelectTextures) != 0) {
-                ListsAdd(KindLump, entry, lumpMode);
-            }
-            break;
-        case ClassSound:
-            if ((mask & SelectSounds) != 0) {
-                ListsAdd(kind, entry, lumpMode);
-            }
+            ListsAdd(KindLump, entry, lumpMode);
             break;
         case ClassGraphic:
-            if ((mask & SelectGraphics) != 0) {
-                if (!spriteLess) {
-                    ListsAdd(kind, entry, lumpMode);
-                } else if (ListsAdd(KindSprite, entry, AddReplaceOnly) == 0) {
-                    // A PWAD without sprite markers may still replace a sprite by name.
-                    ListsAdd(kind, entry, AddMoveToEnd);
-                }
+            if (!spriteLess) {
+                ListsAdd(kind, entry, lumpMode);
+            } else if (ListsAdd(KindSprite, entry, AddReplaceOnly) == 0) {
+                // A PWAD without sprite markers may still replace a sprite by name.
+                ListsAdd(kind, entry, AddMoveToEnd);
             }
             break;
         case ClassSprite:
-            if ((mask & SelectSprites) != 0) {
-                ListsAdd(kind, entry, firstIsIwad != 0 ? AddSpriteWarn : AddSpriteQuiet);
-            }
+            ListsAdd(kind, entry, firstIsIwad != 0 ? AddSpriteWarn : AddSpriteQuiet);
             break;
         case ClassPatch:
-            if ((mask & SelectPatches) != 0) {
-                ListsAdd(kind, entry, AddMoveToEnd);
-            }
-            break;
         case ClassFlat:
-            if ((mask & SelectFlats) != 0) {
-                ListsAdd(kind, entry, AddMoveToEnd);
-            }
+            ListsAdd(kind, entry, AddMoveToEnd);
             break;
-        case ClassMusic:
-            if ((mask & SelectMusic) != 0) {
-                ListsAdd(kind, entry, lumpMode);
-            }
-            break;
-        default:
-            InternalBug("LisUkP");
+        default: // raw lumps, sounds, music
+            ListsAdd(kind, entry, lumpMode);
         }
     }
     MemRelease(secondKinds);
