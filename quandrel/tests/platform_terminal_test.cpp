@@ -41,14 +41,26 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// Polls for up to 10 seconds: generous for a loaded machine, still bounded.
 bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
         if (done()) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return done();
+}
+
+TEST(TerminalWithoutATerminal, EndsWithAMessageInsteadOfWaiting) {
+    const std::string probe = std::string(QUANDREL_TOOLS_DIR) + "/platform_probe";
+    const std::string log =
+        (fs::temp_directory_path() / ("quandrel-noterm-" + std::to_string(::getpid()) + ".log"))
+            .string();
+    const std::string result =
+        RunCommand("timeout 10 " + probe + " " + log + " </dev/null 2>&1 >/dev/null; echo $?");
+    fs::remove(log);
+    EXPECT_EQ(result, "quandrel: the editor needs a terminal\n1\n");
 }
 
 // A private tmux server running one shell command in an 80 x 50 window, in a
