@@ -1,0 +1,33 @@
+#pragma once
+// The merged texture table (TEXTURE1): the main WAD's textures, then those of
+// each PWAD with their patch references renumbered into the merged patch-name
+// index; a later definition of a name replaces the earlier one. One table per run.
+
+#include <cstdint>
+
+struct WadFile;
+
+inline constexpr std::int32_t TexturesMaxCount = 8192;
+inline constexpr std::int32_t TextureMaxSize = 4096;
+inline constexpr std::int32_t TextureMaxPatches = 256;
+inline constexpr std::int32_t TextureMaxOrigin = 4096;
+inline constexpr std::int32_t TextureRecordSize = 22;
+inline constexpr std::int32_t TexturePatchRefSize = 10;
+
+// An empty, loaded table.
+void TexturesInit();
+// Adds the textures of TEXTURE1 data. With PNAMES data (size above 0) the
+// patch numbers refer to it and are renumbered through PnamesAdd; without,
+// they are taken as indexes of the loaded patch-name index. Data is copied.
+void TexturesParse(const void* textureData, std::int32_t textureSize, const void* pnamesData,
+                   std::int32_t pnamesSize);
+// Appends a texture, which becomes current and replaces earlier ones of its name.
+void TextureAdd(const char* name, std::int16_t width, std::int16_t height);
+// Appends a patch reference to the current texture.
+void TexturePatchAdd(std::int16_t patch, std::int16_t x, std::int16_t y);
+// Writes the live textures as a TEXTURE1 entry at the output's write
+// position and returns its size; textures without patches are dropped.
+std::int32_t TexturesWrite(WadFile& output);
+void TexturesFree();
+// Back to the start-of-run state (nothing loaded); for tests.
+void TexturesReset();
