@@ -43,3 +43,22 @@ inline constexpr SelectMask SelectPatches = 0x0040;  // class 0x09
 inline constexpr SelectMask SelectFlats = 0x0080;    // class 0x0A
 inline constexpr SelectMask SelectMusic = 0x0100;    // class 0x0B
 inline constexpr SelectMask SelectAll = 0x01FF;
+
+// The SelectMask bit of a kind's class; 0 for markers, unidentified entries
+// and unknown classes.
+inline constexpr SelectMask SelectBitOf(EntryKind kind) {
+    constexpr SelectMask ByClass[] = {0,
+                                      SelectLevels,
+                                      SelectLevels,
+                                      SelectLumps,
+                                      SelectTextures,
+                                      SelectTextures,
+                                      SelectSounds,
+                                      SelectGraphics,
+                                      SelectSprites,
+                                      SelectPatches,
+                                      SelectFlats,
+                                      SelectMusic};
+    const unsigned kindClass = kind >> 8;
+    return kindClass < sizeof ByClass / sizeof ByClass[0] ? ByClass[kindClass] : 0;
+}

@@ -1,7 +1,38 @@
 #include "ident/listing.h"
 
+#include "ident/describe.h"
+#include "ident/identify.h"
+#include "shell/memory.h"
 #include "shell/messages.h"
+#include "wad/wad_file.h"
 
-void ListWadDirectory(const char*, const char*, SelectMask) {
-    FatalError("Command -wadir is not available yet");
+void ListWadDirectory(const char* mainWadPath, const char* pwadPath, SelectMask mask) {
+    WadFile wad;
+    WadOpenRead(wad, mainWadPath);
+    const std::int32_t pnames = WadFindEntry(wad, "PNAMES");
+    if (pnames < 0) {
+        FatalError("Can't find PNAMES in main WAD");
+    }
+    std::int32_t pnamesSize = 0;
+    void* pnamesData = WadReadEntry(wad, pnames, pnamesSize);
+    WadClose(wad);
+
+    const char* listed = pwadPath != nullptr ? pwadPath : mainWadPath;
+    WadOpenRead(wad, listed);
+    EntryKind* kinds = pwadPath != nullptr ? IdentifyPwad(wad, pnamesData, pnamesSize)
+                                           : IdentifyIwad(wad, pnamesData, pnamesSize);
+    MemRelease(pnamesData);
+
+    Print("\nListing of WAD directory for %s\n\n", listed);
+    Print("Entry\t      Size\tType\n\n");
+    for (std::int32_t i = 0; i < wad.entryCount; ++i) {
+        if (!KindSelected(kinds[i], mask)) {
+            continue;
+        }
+        const WadEntry& entry = wad.dir[i];
+        Print("%-8.8s  %8d\t%s\n", entry.name, entry.size,
+              DescribeEntry(kinds[i], entry.name).c_str());
+    }
+    WadClose(wad);
+    MemRelease(kinds);
 }

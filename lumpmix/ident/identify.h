@@ -1,0 +1,16 @@
+#pragma once
+// Gives every entry of a WAD its EntryKind, by names, by marker ranges and,
+// for patch WADs, by looking inside the data.
+
+#include "ident/entry_kind.h"
+
+#include <cstdint>
+
+struct WadFile;
+
+// For the game's main WAD: trusts names. The WAD must be open for reading
+// only. Returns a new MemAlloc array of one kind per directory entry.
+EntryKind* IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);
+// For patch WADs: checks the data where a name alone could mislead. The main
+// WAD's PNAMES data recognises wall patches when the PWAD has no PNAMES.
+EntryKind* IdentifyPwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);

@@ -1,0 +1,147 @@
+// -wadir on Freedoom's IWADs, through the built program: real WADs nobody on
+// the project wrote.
+
+#include "tests/run_program.h"
+#include "tests/wad_builder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string FreedoomDir = FREEDOOM_DIR;
+
+// Each listed line counted by the start of its description.
+std::map<std::string, int> CountDescriptions(const std::string& listing) {
+    std::map<std::string, int> counts;
+    const std::string heading = "Entry\t      Size\tType\n\n";
+    std::istringstream lines(listing.substr(listing.find(heading) + heading.size()));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string description = line.substr(line.find('\t') + 1);
+        counts[description.substr(0, description.find_first_of(" \t"))]++;
+        counts[""]++;
+    }
+    return counts;
+}
+
+struct Iwad {
+    std::string file;
+    std::string levelWord; // how its levels are described
+};
+
+class FreedoomListing : public ::testing::TestWithParam<Iwad> {};
+
+TEST_P(FreedoomListing, ListsEveryEntryWithItsKind) {
+    const std::string iwad = FreedoomDir + "/" + GetParam().file;
+    if (!fs::exists(iwad)) {
+        GTEST_SKIP() << iwad << " is missing (Debian package freedoom)";
+    }
+    // The game directory holds the IWAD under a lower-case main WAD name.
+    TempDir game;
+    fs::create_symlink(iwad, game.Path() / "doom2.wad");
+    const auto before = fs::last_write_time(iwad);
+    RunOptions options;
+    options.setEnv["DOOMWADDIR"] = game.Path().string();
+    const Ended ended = RunLumpmix({"-wadir"}, options);
+    ASSERT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    EXPECT_NE(
+        ended.out.find("Listing of WAD directory for " + (game.Path() / "doom2.wad").string()),
+        std::string::npos);
+
+    const Bytes header = [&] {
+        Bytes bytes = ReadFileBytes(iwad);
+        bytes.resize(12);
+        return bytes;
+    }();
+    std::map<std::string, int> counts = CountDescriptions(ended.out);
+    EXPECT_EQ(counts[""], GetInt32(header, 4));
+    for (const std::string& kind :
+         {std::string("Sprite"), std::string("Flat"), std::string("Wall"), std::string("Music"),
+          std::string("WAV"), std::string("Graphic"), GetParam().levelWord}) {
+        EXPECT_GT(counts[kind], 0) << kind;
+    }
+    // Only entries of 8 bytes or less that no name places stay unidentified.
+    EXPECT_LT(counts["?"], 10);
+    EXPECT_EQ(fs::last_write_time(iwad), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothIwads, FreedoomListing,
+                         ::testing::Values(Iwad{"freedoom1.wad", "DOOM/HT"},
+                                           Iwad{"freedoom2.wad", "DOOM2"}),
+                         [](const auto& param) { return param.param.file.substr(0, 9); });
+
+TEST(FreedoomListing, SpritesOptionHidesFlatsAndMarkers) {
+    const std::string iwad = FreedoomDir + "/freedoom1.wad";
+    if (!fs::exists(iwad)) {
+        GTEST_SKIP() << iwad << " is missing (Debian package freedoom)";
+    }
+    TempDir game;
+    fs::create_symlink(iwad, game.Path() / "DOOM.WAD");
+    const Ended ended = RunLumpmix({"-doom", game.Path().string(), "-sprites", "-wadir"});
+    ASSERT_EQ(ended.exitCode, 0) << ended.err;
+    std::map<std::string, int> counts = CountDescriptions(ended.out);
+    EXPECT_EQ(counts["Flat"], 0);
+    EXPECT_EQ(counts["."], 0);
+    EXPECT_GT(counts["Sprite"], 0);
+}
+
+class HostileWads : public ::testing::Test {
+  protected:
+    // Lists `pwad` with a small valid main WAD in the current directory.
+    Ended ListPwad(const TestWad& pwad) {
+        TestWad main;
+        main.identification = "IWAD";
+        main.entries = {WithData("PNAMES", PnamesData({"WALL1"}))};
+        dir.WriteWad("doom.wad", main);
+        const std::string path = dir.WriteWad("hostile.wad", pwad);
+        RunOptions options;
+        options.workDir = dir.Path().string();
+        const Ended ended = RunLumpmix({"-wadir", "hostile.wad"}, options);
+        EXPECT_EQ(ReadFileBytes(path), BuildWadBytes(pwad)); // never changed
+        return ended;
+    }
+    TempDir dir;
+};
+
+TEST_F(HostileWads, EndWithTheirMessageNeverACrash) {
+    std::vector<std::pair<TestWad, std::string>> cases;
+    auto add = [&](std::function<void(TestWad&)> change, const std::string& message) {
+        TestWad wad;
+        wad.entries = {Filled("D_MUSIC", 40), Marker("S_END")};
+        change(wad);
+        cases.emplace_back(wad, message);
+    };
+    add([](TestWad& w) { w.headerCount = 8192; }, "WAD has too many entries");
+    add([](TestWad& w) { w.headerCount = -1; }, "WAD hostile.wad is empty");
+    add([](TestWad& w) { w.headerCount = 3; }, "Can't read WAD");
+    add([](TestWad& w) { w.headerDirOffset = 0x10000001; }, "WAD dir references are incorrect");
+    add([](TestWad& w) { w.headerDirOffset = 4096; }, "Can't read WAD");
+    add([](TestWad& w) { w.identification = "pwad"; }, "WAD hostile.wad has a bad header");
+    add([](TestWad& w) { w.entries[0].start = 100000; }, "Can't read WAD");
+    add([](TestWad& w) { w.entries[0].start = -50; }, "Can't seek in WAD");
+    add([](TestWad& w) { w.entries[0].start = 0x7FFFFFF0; }, "Can't read WAD");
+    for (const auto& [wad, message] : cases) {
+        const Ended ended = ListPwad(wad);
+        EXPECT_EQ(ended.exitCode, 251) << message;
+        EXPECT_EQ(ended.err, "\nError: *** " + message + " ***\n");
+    }
+}
+
+TEST_F(HostileWads, OddNameBytesAreListedAsStars) {
+    TestWad wad;
+    wad.entries = {Filled("A\x7F"
+                          "B\xE9",
+                          4),
+                   Filled("lower", 4)};
+    const Ended ended = ListPwad(wad);
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_NE(ended.out.find("A*B*             4\t?\n"), std::string::npos);
+    EXPECT_NE(ended.out.find("LOWER            4\t?\n"), std::string::npos);
+}
+
+} // namespace
