@@ -102,6 +102,13 @@ bool TermStateOpen(std::FILE* out, std::FILE* in, const char* type) {
     meta(stdscr, TRUE);
     // Long enough for a key's escape sequence to arrive whole, short enough to feel immediate.
     set_escdelay(25);
+    // A PC keyboard has no flow control: Ctrl-S and Ctrl-Q are keys, never a frozen screen.
+    termios modes{};
+    if (::tcgetattr(fd, &modes) == 0) {
+        modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        ::tcsetattr(fd, TCSANOW, &modes);
+        def_prog_mode();
+    }
     Arm(fd);
     gSaved.modes = before;
     // What endwin would send: leave the full-screen mode, show the cursor, plain colours.

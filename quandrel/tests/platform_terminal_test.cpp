@@ -133,7 +133,8 @@ TEST_F(TerminalTest, KeysArriveAsThePcCodes) {
         {"Left", {0, 75}},  {"Right", {0, 77}}, {"Home", {0, 71}}, {"End", {0, 79}},
         {"PPage", {0, 73}}, {"NPage", {0, 81}}, {"Escape", {27}},  {"Enter", {13}},
         {"BSpace", {8}},    {"Tab", {9}},       {"q", {'q'}},      {"Z", {'Z'}},
-        {"Space", {' '}},   {"IC", {0, 82}},    {"DC", {0, 83}},
+        {"Space", {' '}},   {"IC", {0, 82}},    {"DC", {0, 83}},   {"C-s", {19}},
+        {"C-q", {17}},
     };
     std::string expected;
     for (const Case& c : cases) {
