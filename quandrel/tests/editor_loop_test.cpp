@@ -19,18 +19,25 @@
 
 namespace {
 
+// The editor opens under the about box, which may wait for a key: every
+// script starts with F9, which closes the box or, without one, does nothing.
+std::string Keys(std::string_view script) {
+    return "{F9}" + std::string(script);
+}
+
 // Runs the editor on the fixture with a key script that must end it.
 void RunScript(int profileIndex, std::string_view script) {
-    StartEditorFixture(profileIndex, script);
+    StartEditorFixture(profileIndex, Keys(script));
     EditorLoop();
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
 }
 
+// The screen on which key k of a test's own script (after the F9) was pressed.
 const ScreenShot& Shot(size_t k) {
     const std::vector<ScreenShot>& shots = ScreensAtKeys();
-    EXPECT_LT(k, shots.size());
+    EXPECT_LT(k + 1, shots.size());
     static const ScreenShot empty{std::vector<uint8_t>(8000, 0)};
-    return k < shots.size() ? shots[k] : empty;
+    return k + 1 < shots.size() ? shots[k + 1] : empty;
 }
 
 // --- The thing editor ---
@@ -101,7 +108,7 @@ TEST(EditorLoop, BitCheckBoxesToggleAndFollowBitsValue) {
 }
 
 TEST(EditorLoop, SpeedOfACliffWalkerIsShownInFixedPoint) {
-    StartEditorFixture(1, "{PgDn}{Esc}");
+    StartEditorFixture(1, Keys("{PgDn}{Esc}"));
     SetThingValue(Tables(), 1, ThingField::speed, 655360);
     SetThingValue(Tables(), 1, ThingField::bits, 1 << 10);
     SetThingValue(Tables(), 0, ThingField::speed, 655360);
@@ -239,7 +246,7 @@ TEST(DrawFrameList, RowsLevelRepaintsOnlyTheRowsNextToTheCursor) {
 // --- Jumps ---
 
 TEST(EditorLoop, JumpsFollowReferencesAndStayInsideTables) {
-    StartEditorFixture(1, "{Right}{Right}j{F2}{Right}{Right}{Down}j{F2}{Left}jj{Esc}");
+    StartEditorFixture(1, Keys("{Right}{Right}j{F2}{Right}{Right}{Down}j{F2}{Left}jj{Esc}"));
     SetThingValue(Tables(), 0, ThingField::movingFrame, 5000); // beyond the frames
     SetThingValue(Tables(), 0, ThingField::alertSound, 0);
     EditorLoop();
@@ -265,7 +272,7 @@ TEST(EditorLoop, JumpFromASoundGoesToItsNameString) {
 TEST(EditorLoop, WriteSaysSoAndChangesExactlyTheEditedField) {
     TempDir dir;
     const std::string exe =
-        StartEditorWithExecutable(1, "w.{Down}{Enter}777{Enter}w.w.{Esc}", dir.path());
+        StartEditorWithExecutable(1, Keys("w.{Down}{Enter}777{Enter}w.w.{Esc}"), dir.path());
     const std::vector<uint8_t> before = ReadFileBytes(exe);
     EditorLoop();
     EXPECT_TRUE(Shot(1).Contains("No changes made!"));
@@ -290,7 +297,7 @@ TEST(EditorLoop, WriteSaysSoAndChangesExactlyTheEditedField) {
 
 TEST(EditorLoop, ReloadDiscardsEdits) {
     TempDir dir;
-    StartEditorWithExecutable(1, "{Down}{Enter}5{Enter}u.{Esc}", dir.path());
+    StartEditorWithExecutable(1, Keys("{Down}{Enter}5{Enter}u.{Esc}"), dir.path());
     EditorLoop();
     EXPECT_TRUE(Shot(5).Contains("Doom.exe data reloaded."));
     EXPECT_EQ(Shot(6).Text(22, 15, 4), "100 ");
@@ -301,7 +308,8 @@ TEST(EditorLoop, ReloadDiscardsEdits) {
 TEST(EditorLoop, SaveAsksBeforeOverwritingAndKeepsTheQuitQuestion) {
     TempDir dir;
     StartEditorWithExecutable(
-        1, "{Down}{Enter}5{Enter}sp.qvr{Enter}.sp.qvr{Enter}n.sp.qvr{Enter}y.{Esc}y", dir.path());
+        1, Keys("{Down}{Enter}5{Enter}sp.qvr{Enter}.sp.qvr{Enter}n.sp.qvr{Enter}y.{Esc}y"),
+        dir.path());
     Settings().patchdir = dir.path().string();
     EditorLoop();
     EXPECT_TRUE(Shot(5).Contains("Enter save patch filename:"));
@@ -318,7 +326,7 @@ TEST(EditorLoop, SaveAsksBeforeOverwritingAndKeepsTheQuitQuestion) {
 
 TEST(EditorLoop, LoadReplacesTheTablesOrShowsTheError) {
     TempDir dir;
-    StartEditorWithExecutable(1, "lmissing.qvr{Enter}.lsaved.qvr{Enter}.{Esc}y", dir.path());
+    StartEditorWithExecutable(1, Keys("lmissing.qvr{Enter}.lsaved.qvr{Enter}.{Esc}y"), dir.path());
     Settings().patchdir = dir.path().string();
     // A patch whose first thing has 42 hit points.
     SetThingValue(Tables(), 0, ThingField::hitPoints, 42);
