@@ -134,6 +134,25 @@ TEST(EditorLoop, GoToThingPicksFromSortedNames) {
     EXPECT_FALSE(Shot(5).Contains("Select a Thing"));
 }
 
+TEST(EditorLoop, PickerPagesUpFromTheMiddle) {
+    // PgDn, 26 Down and 22 Up leave selection 30 with entry 27 first; PgUp
+    // then gives selection 4 with entry 1 first.
+    std::string script = "g{PgDn}";
+    for (int i = 0; i < 26; ++i) {
+        script += "{Down}";
+    }
+    for (int i = 0; i < 22; ++i) {
+        script += "{Up}";
+    }
+    RunScript(1, script + "{PgUp}{Esc}{Esc}");
+    const ScreenShot& middle = Shot(50);
+    EXPECT_EQ(middle.Attr(31, 14 + 3), PickedAttr); // selection 30 on the fourth row
+    const ScreenShot& paged = Shot(51);
+    EXPECT_EQ(paged.Text(31, 14, 18), "Arach. Fireball   "); // sorted name 1
+    EXPECT_EQ(paged.Attr(31, 17), PickedAttr);
+    EXPECT_EQ(paged.Attr(31, 14), PromptAttr);
+}
+
 // --- The list screens ---
 
 TEST(EditorLoop, FrameListFirstAndLastPages) {
