@@ -38,6 +38,17 @@ printf '  cat FILE > /dev/null   %8.2f ms\n' "$(div "$cat_ns" 1000000)"
 printf '  lumpmix -wadir         %8.2f ms\n' "$(div "$wadir_ns" 1000000)"
 printf '  ratio wadir/cat        %8.2f   (target: at most 1.0)\n' "$(div "$wadir_ns" "$cat_ns")"
 
+# Processor time (user + system) of the same runs in one batch each: unlike wall
+# time it does not count waiting for a processor on a busy machine.
+cpu() { /usr/bin/time -f '%U %S' bash -c "$1" 2>&1 >/dev/null | tail -n 1 | awk '{ print $1 + $2 }'; }
+export lumpmix game largest runs
+cat_cpu=$(cpu 'for i in $(seq "$runs"); do cat "$largest"; done')
+wadir_cpu=$(cpu 'for i in $(seq "$runs"); do DOOMWADDIR=$game "$lumpmix" -v0 -wadir; done')
+printf 'processor time of the %d runs:\n' "$runs"
+printf '  cat FILE > /dev/null   %8.2f s\n' "$cat_cpu"
+printf '  lumpmix -wadir         %8.2f s\n' "$wadir_cpu"
+printf '  ratio wadir/cat        %8.2f\n' "$(div "$wadir_cpu" "$cat_cpu")"
+
 echo "peak memory of -wadir:"
 for iwad in "${iwads[@]}"; do
     rm -f "$game/DOOM.WAD"

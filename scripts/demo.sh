@@ -15,4 +15,5 @@ else
     rm -f demo/patches/demo.qvr
     (cd demo && ../build/quandrel/quandrel -save demo.qvr </dev/null)
 fi
-build/lumpmix/lumpmix -wadir /usr/share/games/doom/freedoom2.wad
+# The demo game holds Freedoom's IWAD as doom2.wad, a main WAD name lumpmix looks for.
+build/lumpmix/lumpmix -doom demo -wadir

@@ -48,17 +48,67 @@ void RequireOpen(const WadFile& wad, const char* tag) {
     }
 }
 
+bool ReadOnly(const WadFile& wad) {
+    return wad.mode == WadModeRead;
+}
+
 void SeekStream(WadFile& wad, std::int32_t offset) {
-    if (offset < 0 || std::fseek(wad.file, offset, SEEK_SET) != 0) {
+    if (offset < 0) {
+        FatalError("Can't seek in WAD");
+    }
+    if (ReadOnly(wad)) {
+        wad.readPos = offset;
+        return;
+    }
+    if (std::fseek(wad.file, offset, SEEK_SET) != 0) {
         FatalError("Can't seek in WAD");
     }
 }
 
-void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
-    if (std::fread(buffer, 1, static_cast<std::size_t>(size), wad.file) !=
-        static_cast<std::size_t>(size)) {
-        FatalError("Can't read WAD");
+// Reads up to `size` bytes at `position`; returns how many were read.
+std::int64_t ReadAt(const WadFile& wad, unsigned char* buffer, std::int64_t size,
+                    std::int64_t position) {
+    std::int64_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(fileno(wad.file), buffer + done,
+                                  static_cast<std::size_t>(size - done), position + done);
+        if (got <= 0) {
+            break;
+        }
+        done += got;
     }
+    return done;
+}
+
+void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    if (!ReadOnly(wad)) {
+        if (std::fread(bytes, 1, static_cast<std::size_t>(size), wad.file) !=
+            static_cast<std::size_t>(size)) {
+            FatalError("Can't read WAD");
+        }
+        return;
+    }
+    const std::int64_t position = wad.readPos;
+    const bool inWindow =
+        position >= wad.windowStart && position + size <= wad.windowStart + wad.windowLength;
+    if (!inWindow && size >= WadWindowSize) {
+        if (ReadAt(wad, bytes, size, position) != size) {
+            FatalError("Can't read WAD");
+        }
+    } else {
+        if (!inWindow) {
+            wad.windowStart = position;
+            wad.windowLength =
+                static_cast<std::int32_t>(ReadAt(wad, wad.window, WadWindowSize, position));
+            if (wad.windowLength < size) {
+                FatalError("Can't read WAD");
+            }
+        }
+        std::memcpy(bytes, wad.window + (position - wad.windowStart),
+                    static_cast<std::size_t>(size));
+    }
+    wad.readPos = position + size;
 }
 
 std::int64_t FileLength(const WadFile& wad) {
@@ -116,6 +166,10 @@ void WadOpenRead(WadFile& wad, const char* path) {
     wad.maxPos = WadHeaderSize;
     wad.dir = nullptr;
     wad.dirCapacity = 0;
+    wad.readPos = 0;
+    wad.window = static_cast<unsigned char*>(MemAlloc(WadWindowSize));
+    wad.windowStart = 0;
+    wad.windowLength = 0;
 
     const std::int16_t kind = WadReadInt16(wad);
     if (kind != WadKindIwad && kind != WadKindPwad) {
@@ -351,6 +405,8 @@ void WadClose(WadFile& wad) {
     wad.mode = 0;
     MemRelease(wad.dir);
     wad.dir = nullptr;
+    MemRelease(wad.window);
+    wad.window = nullptr;
     const bool closed = std::fclose(wad.file) == 0;
     wad.file = nullptr;
     // Buffered data reaches the disk only now; losing it must not pass unnoticed.

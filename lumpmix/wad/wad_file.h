@@ -32,6 +32,7 @@ inline constexpr std::int32_t WadPieceSize = 32768;
 inline constexpr std::int32_t WadEntrySize = 16;
 inline constexpr std::int32_t WadHeaderSize = 12;
 inline constexpr std::int32_t WadSignatureSize = 20;
+inline constexpr std::int32_t WadWindowSize = 16384;
 
 struct WadFile {
     std::int32_t entryCount = 0;
@@ -45,6 +46,13 @@ struct WadFile {
     std::int32_t maxPos = 0;
     std::FILE* file = nullptr;
     std::int16_t mode = 0;
+    // While open for reading only, reads bypass the stream: they are served
+    // from a window of the file read with one system call, and seeks only
+    // move readPos. Scattered small reads (identification) stay cheap.
+    std::int64_t readPos = 0;
+    unsigned char* window = nullptr; // WadWindowSize bytes from MemAlloc
+    std::int64_t windowStart = 0;
+    std::int32_t windowLength = 0;
 };
 
 void WadOpenRead(WadFile& wad, const char* path);
