@@ -4,10 +4,12 @@
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -261,6 +263,23 @@ TEST_F(WadFileTest, CreatingReportsTheKind) {
     });
     EXPECT_EQ(ended.out, "Creating IWAD " + (dir.Path() / "i.wad").string() + "\nCreating PWAD " +
                              (dir.Path() / "p.wad").string() + "\n");
+}
+
+TEST_F(WadFileTest, AWriteTheFileSystemRefusesIsFatal) {
+    const std::string path = (dir.Path() / "full.wad").string();
+    const Ended ended = RunInChild([&] {
+        // The file may not grow beyond 1000 bytes; the refusal comes as an error, not a signal.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WadFile file;
+        WadCreate(file, path.c_str(), WadKindPwad);
+        const Bytes data(5000, 0x42);
+        WadWriteBytes(file, data.data(), 5000);
+        WadClose(file);
+    });
+    EXPECT_EQ(ended.exitCode, 251);
+    EXPECT_EQ(ended.err, Framed("WAD write failed"));
 }
 
 TEST_F(WadFileTest, Align4PadsWithTheFixedSequence) {
