@@ -1,6 +1,121 @@
 #include "patch/merge_patch.h"
 
-// Placeholder until the merge is written: nothing is asked or merged.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "editor/line_input.h"
+#include "editor/prompts.h"
+#include "patch/patch_file.h"
+#include "tables/game_tables.h"
+#include "tables/game_version.h"
+#include "tables/le_bytes.h"
+#include "tables/status.h"
+#include "tables/table_sections.h"
+#include "tables/version_profile.h"
+
+namespace {
+
+// Every table of 32-bit values a merge compares; the text block is walked
+// string by string instead.
+constexpr std::array<TableId, 7> ValueTables = {
+    TableId::Things,  TableId::Sounds,      TableId::Frames, TableId::Sprites,
+    TableId::MaxAmmo, TableId::AmmoPerItem, TableId::Weapons};
+
+constexpr int MergeNameLength = 45;
+
+void CopyTables(const GameTables& from, GameTables& to) {
+    to.things = from.things;
+    to.sounds = from.sounds;
+    to.frames = from.frames;
+    to.sprites = from.sprites;
+    to.maxAmmo = from.maxAmmo;
+    to.ammoPerItem = from.ammoPerItem;
+    to.weapons = from.weapons;
+    to.text = from.text;
+}
+
+// Values are compared whole, never byte by byte, so a changed value is taken
+// from the patch entire and never mixed with the user's bytes. Thing records
+// are compared over their whole slot (all 23 fields); in profile 0 the last
+// field is the same in every copy since profile-0 patches do not carry it.
+void MergeValues(GameTables& saved, GameTables& defaults, GameTables& current,
+                 const VersionProfile& profile) {
+    for (TableId id : ValueTables) {
+        const TableSection into = SectionOf(saved, profile, id);
+        const TableSection base = SectionOf(defaults, profile, id);
+        const TableSection merged = SectionOf(current, profile, id);
+        const std::size_t words = std::max(merged.stride, merged.recordSize) / 4;
+        for (std::size_t r = 0; r < merged.count; ++r) {
+            for (std::size_t w = 0; w < words; ++w) {
+                const std::size_t at = r * merged.stride + w * 4;
+                if (at + 4 > merged.memory->size() || at + 4 > base.memory->size() ||
+                    at + 4 > into.memory->size()) {
+                    return;
+                }
+                const std::int32_t value = ReadLe32(*merged.memory, at);
+                if (value != ReadLe32(*base.memory, at)) {
+                    WriteLe32(*into.memory, at, value);
+                }
+            }
+        }
+    }
+}
+
+// Walks the merged patch's strings; each one that differs from the game's
+// string at the same offset replaces the string there, with its zero. A
+// string that runs to the end of the block without a zero is copied as far
+// as the block goes.
+void MergeText(GameTables& saved, const GameTables& defaults, const GameTables& current,
+               const VersionProfile& profile) {
+    const std::size_t blockEnd =
+        std::min({static_cast<std::size_t>(std::max(profile.textSize, 0)), saved.text.size(),
+                  defaults.text.size(), current.text.size()});
+    for (std::size_t offset = 0; offset < blockEnd;) {
+        const std::string text = TextAt(current, static_cast<std::int32_t>(offset));
+        if (text != TextAt(defaults, static_cast<std::int32_t>(offset))) {
+            const std::size_t bytes = std::min(text.size() + 1, blockEnd - offset);
+            const auto from = current.text.begin() + static_cast<std::ptrdiff_t>(offset);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(bytes),
+                      saved.text.begin() + static_cast<std::ptrdiff_t>(offset));
+        }
+        offset += static_cast<std::size_t>(TextSlotSize(text.size()));
+    }
+}
+
+} // namespace
+
 int MergePatch() {
-    return -1;
+    GameTables saved;
+    GameTables defaults;
+    if (!AllocateGameTables(saved) || !AllocateGameTables(defaults)) {
+        ShowMessage("Out of memory!", StatusError);
+        return StatusNothing;
+    }
+    GameTables& tables = Tables();
+    CopyTables(tables, saved);
+
+    // The tables are put back from the saved copy on every way out, so a
+    // refused or cancelled merge leaves them exactly as they were.
+    int result = StatusNothing;
+    std::string name = GameVersionByCode(CurrentVersionCode()).defaultPatch;
+    if (LoadPatch(name, 0) == StatusError) {
+        ShowMessage(name, StatusError);
+    } else {
+        CopyTables(tables, defaults);
+        name.clear();
+        if (PromptLine(name, "Enter merge filename:", InputKind::TextInput, MergeNameLength) == 0) {
+            if (LoadPatch(name, 0) == StatusError) {
+                ShowMessage(name, StatusError);
+            } else {
+                MergeValues(saved, defaults, tables, CurrentProfile());
+                MergeText(saved, defaults, tables, CurrentProfile());
+                ShowMessage("File successfully merged.", StatusOk);
+                result = 0;
+            }
+        }
+    }
+    CopyTables(saved, tables);
+    return result;
 }
