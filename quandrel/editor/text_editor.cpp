@@ -1,10 +1,315 @@
 #include "editor/text_editor.h"
 
-// Placeholders until the string editor is written: nothing is shown or stored.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
 
-void DrawTextList() {}
+#include "editor/editor_state.h"
+#include "editor/line_input.h"
+#include "editor/list_page.h"
+#include "editor/prompts.h"
+#include "editor/saved_rect.h"
+#include "editor/screen.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "tables/game_tables.h"
+#include "tables/status.h"
+#include "tables/version_profile.h"
+
+namespace {
+
+// --- The string list ---
+
+constexpr std::size_t ListTextColumns = 63;
+constexpr std::size_t ListTextShown = 59; // longer strings are cut here and get "..."
+
+bool IsShownAsEscape(char ch) {
+    return ch == '\n' || ch == '\r' || ch == '\t' || ch == '\b' || ch == '\f';
+}
+
+// One line of the list: control characters as "~", long strings cut, padded
+// over the whole row so no character of the string shown before stays.
+std::string ListText(std::string text) {
+    if (text.size() > ListTextShown) {
+        text.resize(ListTextShown);
+        text += "...";
+    }
+    std::replace_if(text.begin(), text.end(), IsShownAsEscape, '~');
+    text.resize(ListTextColumns, ' ');
+    return text;
+}
+
+void DrawTextRow(int record, int row, bool current) {
+    const GameTables& tables = Tables();
+    const int offset = TextStringOffset(tables, record);
+    if (offset < 0) {
+        return; // the block holds fewer strings than the profile counts
+    }
+    ConSetAttr(PanelAttr);
+    PutText(5, row, Format(Editor().decimalMode ? "%6d" : "%6X", offset & 0xFFFF));
+    PutListField(14, row, ListText(TextAt(tables, offset)), 1, current);
+}
+
+constexpr ListLayout TextListLayout = {3, 3, 77, 47, 5, "Text", "Offset   Text", DrawTextRow};
+
+// --- Showing a string with its escape codes ---
+
+constexpr int TextLeft = 3;
+constexpr int TextRight = 78; // a character that would start beyond this begins a new row
+
+// Where the next character of a string goes.
+struct TextPos {
+    int x;
+    int y;
+};
+
+// The escape code a control character is shown as, or "" for a character
+// shown as itself.
+std::string_view EscapeCode(char ch) {
+    switch (ch) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    case '\b':
+        return "\\b";
+    case '\f':
+        return "\\f";
+    default:
+        return "";
+    }
+}
+
+bool EndsRow(char ch) {
+    return ch == '\n' || ch == '\r';
+}
+
+// The position at which a character shown at `at` starts: a full row goes on
+// at the left of the next.
+TextPos WrapAt(TextPos at) {
+    return at.x > TextRight ? TextPos{TextLeft, at.y + 1} : at;
+}
+
+// The position after one character shown from `at` (already wrapped).
+TextPos StepOver(TextPos at, char ch) {
+    if (EndsRow(ch)) {
+        return {TextLeft, at.y + 1};
+    }
+    return {at.x + std::max<int>(1, static_cast<int>(EscapeCode(ch).size())), at.y};
+}
+
+// Writes one character at `at` (already wrapped): an escape code in
+// `escapeAttr`, anything else in `textAttr`. Rows below `lastRow` lie outside
+// the box and are not written.
+void ShowChar(TextPos at, char ch, int lastRow, uint8_t textAttr, uint8_t escapeAttr) {
+    if (at.y > lastRow) {
+        return;
+    }
+    const std::string_view code = EscapeCode(ch);
+    ConSetAttr(code.empty() ? textAttr : escapeAttr);
+    PutText(at.x, at.y, code.empty() ? std::string_view(&ch, 1) : code);
+}
+
+// Shows a string from `from`; returns where the next character would go.
+TextPos ShowString(std::string_view text, TextPos from, int lastRow, uint8_t textAttr,
+                   uint8_t escapeAttr) {
+    TextPos at = from;
+    for (char ch : text) {
+        at = WrapAt(at);
+        ShowChar(at, ch, lastRow, textAttr, escapeAttr);
+        at = StepOver(at, ch);
+    }
+    return at;
+}
+
+// Where the character after `text` shown from `from` would go.
+TextPos MeasureString(std::string_view text, TextPos from) {
+    TextPos at = from;
+    for (char ch : text) {
+        at = StepOver(WrapAt(at), ch);
+    }
+    return at;
+}
+
+// --- The string view box and the input box ---
+
+constexpr uint8_t ViewAttr = 0x3F;
+constexpr uint8_t ViewEscapeAttr = 0x38;
+constexpr uint8_t InputEscapeAttr = 0x28;
+constexpr int ViewFirstRow = 5;
+constexpr int ViewLastRow = 23; // inside the box of rows 1..24
+constexpr int InputLabelRow = 29;
+constexpr int InputFirstRow = 31;
+constexpr int InputLastRow = 48; // inside the box of rows 27..49
+constexpr int InputCountColumn = 75;
+
+// The slot of the current string and the lengths a replacement may have.
+struct StringSlot {
+    int offset;
+    std::string text;
+    int minLength;
+    int maxLength;
+};
+
+bool FindCurrentString(StringSlot& slot) {
+    const GameTables& tables = Tables();
+    const int offset = TextStringOffset(tables, EditorView(ScreenId::TextEditor).itemIndex);
+    if (offset < 0) {
+        return false;
+    }
+    slot.offset = offset;
+    slot.text = TextAt(tables, offset);
+    const int size = TextSlotSize(slot.text.size());
+    // A replacement must round to the same slot size, so that the walk and
+    // every pointer into the block stay valid; and it never reaches past the
+    // block, even for a last string that has no zero before the block's end.
+    const int blockEnd = std::min(static_cast<int>(tables.text.size()), CurrentProfile().textSize);
+    slot.maxLength = std::min(size - 1, blockEnd - offset - 1);
+    slot.minLength = std::min(size - 4, slot.maxLength);
+    return slot.maxLength >= 0;
+}
+
+// The typed replacement and where it is shown.
+struct StringInput {
+    std::string text;
+    TextPos cursor{TextLeft, InputFirstRow};
+    bool changed = false;
+};
+
+void TypeChar(StringInput& input, char ch) {
+    input.changed = true;
+    input.text += ch;
+    const TextPos at = WrapAt(input.cursor);
+    ShowChar(at, ch, InputLastRow, PromptAttr, InputEscapeAttr);
+    input.cursor = StepOver(at, ch);
+}
+
+// Takes back the last typed character; a newline takes the cursor back to
+// the end of the row before.
+void EraseChar(StringInput& input) {
+    const char ch = input.text.back();
+    input.text.pop_back();
+    if (input.text.empty()) {
+        input.changed = false; // nothing left to save
+    }
+    const TextPos from = MeasureString(input.text, {TextLeft, InputFirstRow});
+    const TextPos at = WrapAt(from);
+    const int width = std::max<int>(1, static_cast<int>(EscapeCode(ch).size()));
+    if (at.y <= InputLastRow) {
+        ConSetAttr(PromptAttr);
+        PutText(at.x, at.y, std::string(static_cast<std::size_t>(width), ' '));
+    }
+    input.cursor = from;
+}
+
+int ReadInputKey(const StringInput& input) {
+    ConSetAttr(PromptAttr);
+    PutText(InputCountColumn, InputLabelRow, Format("%3d", static_cast<int>(input.text.size())));
+    ConGotoXY(input.cursor.x, input.cursor.y);
+    ConSetCursor(ConCursorNormal);
+    const int key = KeyRead();
+    ConSetCursor(ConCursorHidden);
+    return key;
+}
+
+bool IsYes(const std::string& answer) {
+    return answer == "y" || answer == "Y";
+}
+
+// Runs the input box until the edit ends. Returns true when the replacement
+// was stored.
+bool ReadReplacement(const StringSlot& slot) {
+    ConSetAttr(PromptAttr);
+    PutText(TextLeft, InputLabelRow,
+            Format("Enter new text. ESC quits, %3d chars min, %3d chars max. Current len:",
+                   slot.minLength, slot.maxLength));
+    StringInput input;
+    // The answer is kept for the whole edit: after a "y" refused as too short,
+    // Esc with everything erased checks the length again without asking.
+    std::string answer;
+    for (;;) {
+        const int key = ReadInputKey(input);
+        const int length = static_cast<int>(input.text.size());
+        if (key == 0) {
+            KeyRead(); // an extended key is not input
+        } else if (key == KeyBackspace) {
+            if (length > 0) {
+                EraseChar(input);
+            }
+        } else if (key == KeyEnter) {
+            if (length < slot.maxLength) {
+                TypeChar(input, '\n');
+            }
+        } else if (key == KeyEsc) {
+            if (input.changed) {
+                std::string reply;
+                if (PromptLine(reply, "Save your text changes?", InputKind::YesNoInput, 1) != 0) {
+                    continue;
+                }
+                answer = reply;
+            }
+            if (!IsYes(answer)) {
+                return false;
+            }
+            if (length < slot.minLength) {
+                ShowMessage("Text does not meet minimum length!", StatusError);
+                continue;
+            }
+            // Only the new text and its zero are written: the rest of the slot
+            // keeps its bytes, and nothing outside the slot is touched.
+            std::vector<uint8_t>& block = Tables().text;
+            const auto at = block.begin() + slot.offset;
+            std::copy(input.text.begin(), input.text.end(), at);
+            *(at + length) = 0;
+            return true;
+        } else if (length < slot.maxLength) {
+            TypeChar(input, static_cast<char>(key));
+        }
+    }
+}
+
+} // namespace
+
+void DrawTextList() {
+    DrawListScreen(TextListLayout);
+}
 
 int EditString(bool viewOnly) {
-    (void)viewOnly;
-    return -1;
+    SavedRect upper;
+    SavedRect lower;
+    StringSlot slot;
+    try {
+        if (!FindCurrentString(slot)) {
+            return -1;
+        }
+    } catch (const std::bad_alloc&) {
+        ShowMessage("Out of memory!", StatusError);
+        return -1;
+    }
+    if (!SaveRect(upper, 1, 1, 80, 25) || (!viewOnly && !SaveRect(lower, 1, 27, 80, 50))) {
+        ShowMessage("Out of memory!", StatusError);
+        return -1;
+    }
+
+    DrawBox(SingleBorder, ViewAttr, 1, 1, 80, 24);
+    if (!viewOnly) {
+        DrawBox(SingleBorder, PromptAttr, 1, 27, 80, 49);
+    }
+    ConSetAttr(ViewAttr);
+    PutText(TextLeft, 3, "This is the current text string:");
+    ShowString(slot.text, {TextLeft, ViewFirstRow}, ViewLastRow, ViewAttr, ViewEscapeAttr);
+
+    int result = 0;
+    if (viewOnly) {
+        WaitForKey();
+    } else {
+        result = ReadReplacement(slot) ? 0 : -1;
+        RestoreRect(lower);
+    }
+    RestoreRect(upper);
+    return result;
 }
