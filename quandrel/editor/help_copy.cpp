@@ -26,6 +26,19 @@ constexpr uint8_t BoxAttr = 0x3F;
 
 // --- Help ---
 
+struct PlacedText {
+    int column;
+    int row;
+    const char* text;
+};
+
+constexpr std::array<PlacedText, 4> HelpHeading = {{
+    {35, 12, "Help Screen"},
+    {14, 14, "Refer to the QUANDREL.HLP file for complete key"},
+    {12, 15, "information and general user help."},
+    {14, 16, "Here is a list of available keys:"},
+}};
+
 struct KeyHelp {
     const char* key;
     const char* description;
@@ -151,10 +164,9 @@ void ShowHelp() {
     }
     DrawBox(SingleBorder, BoxAttr, 10, 10, 70, 41);
     ConSetAttr(BoxAttr);
-    PutText(35, 12, "Help Screen");
-    PutText(14, 14, "Refer to the QUANDREL.HLP file for complete key");
-    PutText(12, 15, "information and general user help.");
-    PutText(14, 16, "Here is a list of available keys:");
+    for (const PlacedText& line : HelpHeading) {
+        PutText(line.column, line.row, line.text);
+    }
     int row = 18;
     for (const KeyHelp& entry : KeyHelpTable) {
         PutText(22, row++, Format("%-7s- %s", entry.key, entry.description));
