@@ -1,0 +1,157 @@
+#include "tests/freedoom_fixtures.h"
+
+#include "shell/memory.h"
+#include "shell/messages.h"
+#include "wad/wad_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+const char* const LevelLumps[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
+                                  "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
+
+// A TEXTURE1 entry with one more texture made of one patch.
+Bytes AddTexture(const Bytes& texture1, const std::string& name, std::int16_t patch) {
+    const std::int32_t count = GetInt32(texture1, 0);
+    const std::size_t oldTable = 4 + 4 * static_cast<std::size_t>(count);
+    Bytes result;
+    AppendInt32(result, count + 1);
+    for (std::int32_t i = 0; i < count; ++i) {
+        AppendInt32(result, GetInt32(texture1, 4 + 4 * static_cast<std::size_t>(i)) + 4);
+    }
+    const std::size_t bodyStart = oldTable + 4;
+    AppendInt32(result, static_cast<std::int32_t>(bodyStart + texture1.size() - oldTable));
+    result.insert(result.end(), texture1.begin() + static_cast<std::ptrdiff_t>(oldTable),
+                  texture1.end());
+    const Bytes record = TextureData({TestTexture{name, 64, 128, {{0, 0, patch}}}});
+    result.insert(result.end(), record.begin() + 8, record.end());
+    return result;
+}
+
+Bytes AddPatchName(const Bytes& pnames, const std::string& name) {
+    Bytes result = pnames;
+    PutInt32(result, 0, GetInt32(pnames, 0) + 1);
+    AppendName(result, name);
+    return result;
+}
+
+} // namespace
+
+const FreedoomIwad& Freedoom1Iwad() {
+    static const FreedoomIwad iwad{
+        std::string(FREEDOOM_DIR) + "/freedoom1.wad", "DOOM.WAD", "E1M1", "E1M2", 1, 1};
+    return iwad;
+}
+
+const FreedoomIwad& Freedoom2Iwad() {
+    static const FreedoomIwad iwad{
+        std::string(FREEDOOM_DIR) + "/freedoom2.wad", "DOOM2.WAD", "MAP01", "MAP02", 1, 1};
+    return iwad;
+}
+
+LumpSource::LumpSource(const std::string& path) {
+    const std::int16_t verbosity = GetVerbosity();
+    SetVerbosity(0);
+    WadFile wad;
+    WadOpenRead(wad, path.c_str());
+    for (std::int32_t i = 0; i < wad.entryCount; ++i) {
+        names.emplace_back(wad.dir[i].name, strnlen(wad.dir[i].name, 8));
+        starts.push_back(wad.dir[i].start);
+        std::int32_t size = 0;
+        void* data = WadReadEntry(wad, i, size);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        lumps.emplace_back(bytes, bytes + size);
+        MemRelease(data);
+    }
+    WadClose(wad);
+    SetVerbosity(verbosity);
+}
+
+int LumpSource::Index(const std::string& name) const {
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+const Bytes& LumpSource::Lump(const std::string& name) const {
+    const int index = Index(name);
+    if (index < 0) {
+        throw std::runtime_error("no lump " + name);
+    }
+    return lumps[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::string> LumpSource::Between(const std::string& start,
+                                             const std::string& end) const {
+    const int first = Index(start);
+    const int last = Index(end);
+    return std::vector<std::string>(names.begin() + first + 1, names.begin() + last);
+}
+
+TestWad MonsterPwad(const LumpSource& iwad, const FreedoomIwad& game) {
+    TestWad wad;
+    wad.entries.push_back(Marker("SS_START"));
+    for (const std::string& name : iwad.Between("S_START", "S_END")) {
+        if (name.rfind("TROO", 0) == 0) {
+            wad.entries.push_back(WithData(name, iwad.Lump(name)));
+        }
+    }
+    wad.entries.push_back(Marker("SS_END"));
+
+    wad.entries.push_back(Marker("FF_START"));
+    for (const char* name : {"NUKAGE1", "NUKAGE2", "NUKAGE3"}) {
+        wad.entries.push_back(WithData(name, iwad.Lump(name)));
+    }
+    wad.entries.push_back(WithData("MIXFLAT", iwad.Lump("FLOOR0_1")));
+    wad.entries.push_back(Marker("FF_END"));
+
+    // The first level, built from the lumps of the second.
+    wad.entries.push_back(Marker(game.level));
+    const int donor = iwad.Index(game.donor);
+    for (int i = 0; i < 10; ++i) {
+        const auto index = static_cast<std::size_t>(donor + 1 + i);
+        if (iwad.names[index] != LevelLumps[i]) {
+            throw std::runtime_error("unexpected level layout");
+        }
+        wad.entries.push_back(WithData(LevelLumps[i], iwad.lumps[index]));
+    }
+
+    const Bytes& pnames = iwad.Lump("PNAMES");
+    const auto newPatch = static_cast<std::int16_t>(GetInt32(pnames, 0));
+    wad.entries.push_back(WithData("PNAMES", AddPatchName(pnames, "MIXPAT1")));
+    wad.entries.push_back(
+        WithData("TEXTURE1", AddTexture(iwad.Lump("TEXTURE1"), "MIXTEX", newPatch)));
+    const std::string somePatch = iwad.Between("P1_START", "P1_END").front();
+    wad.entries.push_back(Marker("P_START"));
+    wad.entries.push_back(WithData("MIXPAT1", iwad.Lump(somePatch)));
+    wad.entries.push_back(Marker("P_END"));
+    return wad;
+}
+
+TestWad GraphicPwad(const LumpSource& iwad) {
+    TestWad wad;
+    wad.entries.push_back(WithData("PISGA0", iwad.Lump("PISGB0")));
+    return wad;
+}
+
+TestWad TexturePwad(const LumpSource& iwad, const std::string& textureName,
+                    const std::string& patchName) {
+    const std::vector<std::string> patches = iwad.Between("P1_START", "P1_END");
+    TestWad wad;
+    wad.entries.push_back(WithData("PNAMES", PnamesData({patches[0], patches[1], patchName})));
+    wad.entries.push_back(WithData(
+        "TEXTURE1", TextureData({TestTexture{textureName, 64, 128, {{0, 0, 2}, {32, 0, 0}}},
+                                 TestTexture{textureName + "B", 64, 64, {{0, 0, 1}}}})));
+    wad.entries.push_back(Marker("P_START"));
+    wad.entries.push_back(WithData(patchName, iwad.Lump(patches[2])));
+    wad.entries.push_back(Marker("P_END"));
+    return wad;
+}
+
+TestWad PartialAnimationPwad(const LumpSource& iwad) {
+    TestWad wad;
+    wad.entries = {Marker("FF_START"), WithData("NUKAGE1", iwad.Lump("NUKAGE2")), Marker("FF_END")};
+    return wad;
+}

@@ -1,0 +1,50 @@
+// Real game data for the integration tests: the Freedoom IWADs and PWADs
+// built from their lumps (a monster's sprites, flats, a level, a texture set,
+// a graphic named like a sprite).
+#pragma once
+
+#include "tests/wad_builder.h"
+
+#include <string>
+#include <vector>
+
+struct FreedoomIwad {
+    std::string path;     // the installed IWAD
+    std::string mainName; // the name lumpmix looks for: DOOM.WAD or DOOM2.WAD
+    std::string level;    // the first level, which the PWADs replace and the demo plays
+    std::string donor;    // the level whose lumps the PWADs put in its place
+    int episode;          // demo episode and map
+    int map;
+};
+
+const FreedoomIwad& Freedoom1Iwad();
+const FreedoomIwad& Freedoom2Iwad();
+
+// The directory and lumps of a WAD, read once.
+struct LumpSource {
+    explicit LumpSource(const std::string& path);
+    std::vector<std::string> names;
+    std::vector<Bytes> lumps;
+    std::vector<std::int32_t> starts;
+    int Index(const std::string& name) const; // -1 when absent
+    const Bytes& Lump(const std::string& name) const;
+    // The names strictly between two markers.
+    std::vector<std::string> Between(const std::string& start, const std::string& end) const;
+};
+
+// Sprites of the imp between SS_START and SS_END, the whole NUKAGE animation
+// and one new flat between FF_START and FF_END, the IWAD's first level built
+// from its second, and a texture set: the IWAD's PNAMES and TEXTURE1 with one
+// new patch and texture added, the new patch between P_START and P_END.
+TestWad MonsterPwad(const LumpSource& iwad, const FreedoomIwad& game);
+
+// No sprite entries at all: a picture named like the pistol's first sprite.
+TestWad GraphicPwad(const LumpSource& iwad);
+
+// A texture set of its own (PNAMES with two of the IWAD's patches and a new
+// one, TEXTURE1 with two textures), for joining.
+TestWad TexturePwad(const LumpSource& iwad, const std::string& textureName,
+                    const std::string& patchName);
+
+// A PWAD that replaces only the first flat of the NUKAGE animation.
+TestWad PartialAnimationPwad(const LumpSource& iwad);
