@@ -52,22 +52,20 @@ const FreedoomIwad& Freedoom2Iwad() {
     return iwad;
 }
 
-LumpSource::LumpSource(const std::string& path) {
+LumpSource::LumpSource(const std::string& path) : wad(new WadFile) {
     const std::int16_t verbosity = GetVerbosity();
     SetVerbosity(0);
-    WadFile wad;
-    WadOpenRead(wad, path.c_str());
-    for (std::int32_t i = 0; i < wad.entryCount; ++i) {
-        names.emplace_back(wad.dir[i].name, strnlen(wad.dir[i].name, 8));
-        starts.push_back(wad.dir[i].start);
-        std::int32_t size = 0;
-        void* data = WadReadEntry(wad, i, size);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        lumps.emplace_back(bytes, bytes + size);
-        MemRelease(data);
-    }
-    WadClose(wad);
+    WadOpenRead(*wad, path.c_str());
     SetVerbosity(verbosity);
+    for (std::int32_t i = 0; i < wad->entryCount; ++i) {
+        names.emplace_back(wad->dir[i].name, strnlen(wad->dir[i].name, 8));
+        starts.push_back(wad->dir[i].start);
+    }
+}
+
+LumpSource::~LumpSource() {
+    WadClose(*wad);
+    delete wad;
 }
 
 int LumpSource::Index(const std::string& name) const {
@@ -75,12 +73,21 @@ int LumpSource::Index(const std::string& name) const {
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
-const Bytes& LumpSource::Lump(const std::string& name) const {
+Bytes LumpSource::LumpAt(int index) const {
+    std::int32_t size = 0;
+    void* data = WadReadEntry(*wad, index, size);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    Bytes lump(bytes, bytes + size);
+    MemRelease(data);
+    return lump;
+}
+
+Bytes LumpSource::Lump(const std::string& name) const {
     const int index = Index(name);
     if (index < 0) {
         throw std::runtime_error("no lump " + name);
     }
-    return lumps[static_cast<std::size_t>(index)];
+    return LumpAt(index);
 }
 
 std::vector<std::string> LumpSource::Between(const std::string& start,
@@ -115,10 +122,10 @@ TestWad MonsterPwad(const LumpSource& iwad, const FreedoomIwad& game) {
         if (iwad.names[index] != LevelLumps[i]) {
             throw std::runtime_error("unexpected level layout");
         }
-        wad.entries.push_back(WithData(LevelLumps[i], iwad.lumps[index]));
+        wad.entries.push_back(WithData(LevelLumps[i], iwad.LumpAt(static_cast<int>(index))));
     }
 
-    const Bytes& pnames = iwad.Lump("PNAMES");
+    const Bytes pnames = iwad.Lump("PNAMES");
     const auto newPatch = static_cast<std::int16_t>(GetInt32(pnames, 0));
     wad.entries.push_back(WithData("PNAMES", AddPatchName(pnames, "MIXPAT1")));
     wad.entries.push_back(

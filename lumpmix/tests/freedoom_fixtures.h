@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/wad_builder.h"
+#include "wad/wad_file.h"
 
 #include <string>
 #include <vector>
@@ -20,16 +21,22 @@ struct FreedoomIwad {
 const FreedoomIwad& Freedoom1Iwad();
 const FreedoomIwad& Freedoom2Iwad();
 
-// The directory and lumps of a WAD, read once.
+// The directory of a WAD, read once; lumps are read when asked for.
 struct LumpSource {
     explicit LumpSource(const std::string& path);
+    ~LumpSource();
+    LumpSource(const LumpSource&) = delete;
+    LumpSource& operator=(const LumpSource&) = delete;
     std::vector<std::string> names;
-    std::vector<Bytes> lumps;
     std::vector<std::int32_t> starts;
     int Index(const std::string& name) const; // -1 when absent
-    const Bytes& Lump(const std::string& name) const;
+    Bytes LumpAt(int index) const;
+    Bytes Lump(const std::string& name) const;
     // The names strictly between two markers.
     std::vector<std::string> Between(const std::string& start, const std::string& end) const;
+
+  private:
+    WadFile* wad;
 };
 
 // Sprites of the imp between SS_START and SS_END, the whole NUKAGE animation

@@ -77,8 +77,7 @@ TEST_P(MergeIntegrationTest, MergedMainWadPlaysAndTwoRestoresGiveItBack) {
     EXPECT_EQ(result.Lump(Game().level),
               Bytes()); // level headers hold no data
     const int level = result.Index(Game().level);
-    EXPECT_EQ(result.lumps[static_cast<std::size_t>(level + 1)],
-              iwad->lumps[static_cast<std::size_t>(iwad->Index(Game().donor) + 1)]);
+    EXPECT_EQ(result.LumpAt(level + 1), iwad->LumpAt(iwad->Index(Game().donor) + 1));
     EXPECT_EQ(result.Lump("TEXTURE1").size(), iwad->Lump("TEXTURE1").size() + 4 + 22 + 10);
     EXPECT_EQ(result.names.back(), "_MORVIK_");
 
@@ -180,13 +179,14 @@ TEST_P(PwadIntegrationTest, JoinMergesBothTextureSetsAndRestores) {
     const int fEnd = joined.Index("F_END");
     EXPECT_EQ(joined.Index("TEXTURE1"), fEnd + 1);
     EXPECT_EQ(joined.Index("PNAMES"), fEnd + 2);
-    const Bytes& pnames = joined.Lump("PNAMES");
+    const Bytes pnames = joined.Lump("PNAMES");
     const std::int32_t patchCount = GetInt32(pnames, 0);
     EXPECT_EQ(patchCount, GetInt32(iwad->Lump("PNAMES"), 0) + 2);
     const std::string names(pnames.begin() + 4, pnames.end());
     EXPECT_NE(names.find("MIXPAT1"), std::string::npos);
     EXPECT_NE(names.find("JOINPAT"), std::string::npos);
-    const std::string texture1(joined.Lump("TEXTURE1").begin(), joined.Lump("TEXTURE1").end());
+    const Bytes textureData = joined.Lump("TEXTURE1");
+    const std::string texture1(textureData.begin(), textureData.end());
     for (const char* name : {"MIXTEX", "JOINTEX", "JOINTEXB"}) {
         EXPECT_NE(texture1.find(name), std::string::npos) << name;
     }
