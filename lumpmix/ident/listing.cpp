@@ -2,19 +2,15 @@
 
 #include "ident/describe.h"
 #include "ident/identify.h"
+#include "ident/main_pnames.h"
 #include "shell/memory.h"
 #include "shell/messages.h"
 #include "wad/wad_file.h"
 
 void ListWadDirectory(const char* mainWadPath, const char* pwadPath, SelectMask mask) {
     WadFile wad;
-    WadOpenRead(wad, mainWadPath);
-    const std::int32_t pnames = WadFindEntry(wad, "PNAMES");
-    if (pnames < 0) {
-        FatalError("Can't find PNAMES in main WAD");
-    }
     std::int32_t pnamesSize = 0;
-    void* pnamesData = WadReadEntry(wad, pnames, pnamesSize);
+    void* pnamesData = MainWadOpenPnames(wad, mainWadPath, pnamesSize);
     WadClose(wad);
 
     const char* listed = pwadPath != nullptr ? pwadPath : mainWadPath;

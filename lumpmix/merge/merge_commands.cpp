@@ -2,6 +2,7 @@
 
 #include "ident/entry_lists.h"
 #include "ident/identify.h"
+#include "ident/main_pnames.h"
 #include "merge/data_moves.h"
 #include "merge/patch_names.h"
 #include "merge/textures.h"
@@ -12,17 +13,6 @@
 
 namespace {
 
-// The main WAD, opened for reading, and its PNAMES entry (the caller releases
-// it), which identification needs to recognise a PWAD's wall patches.
-void* OpenMainWad(WadFile& main, const char* path, std::int32_t& pnamesSize) {
-    WadOpenRead(main, path);
-    const std::int32_t index = WadFindEntry(main, "PNAMES");
-    if (index < 0) {
-        FatalError("Can't find PNAMES in main WAD");
-    }
-    return WadReadEntry(main, index, pnamesSize);
-}
-
 // What every combining command but -join starts with: both WADs open and identified.
 struct Identified {
     EntryKind* mainKinds;
@@ -31,7 +21,7 @@ struct Identified {
 
 Identified OpenBoth(WadFile& main, const char* mainPath, WadFile& pwad, const char* pwadPath) {
     std::int32_t pnamesSize = 0;
-    void* pnames = OpenMainWad(main, mainPath, pnamesSize);
+    void* pnames = MainWadOpenPnames(main, mainPath, pnamesSize);
     Identified kinds{};
     kinds.mainKinds = IdentifyIwad(main, pnames, pnamesSize);
     WadOpenRead(pwad, pwadPath);
@@ -168,7 +158,7 @@ void CommandJoin(const char* mainWadPath, const char* incompletePath, const char
     WadFile other;
     WadFile incomplete;
     std::int32_t pnamesSize = 0;
-    void* pnames = OpenMainWad(main, mainWadPath, pnamesSize);
+    void* pnames = MainWadOpenPnames(main, mainWadPath, pnamesSize);
     WadOpenRead(other, otherPath);
     EntryKind* otherKinds = IdentifyPwad(other, pnames, pnamesSize);
     WadOpenRead(incomplete, incompletePath);

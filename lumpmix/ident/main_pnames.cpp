@@ -1,0 +1,13 @@
+#include "ident/main_pnames.h"
+
+#include "shell/messages.h"
+#include "wad/wad_file.h"
+
+void* MainWadOpenPnames(WadFile& main, const char* path, std::int32_t& size) {
+    WadOpenRead(main, path);
+    const std::int32_t index = WadFindEntry(main, "PNAMES");
+    if (index < 0) {
+        FatalError("Can't find PNAMES in main WAD");
+    }
+    return WadReadEntry(main, index, size);
+}
