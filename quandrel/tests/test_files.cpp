@@ -94,7 +94,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
         _exit(127);
     }
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Only a guard against a hung child: sanitized builds on a busy machine are slow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
