@@ -197,6 +197,20 @@ TEST_P(PwadIntegrationTest, JoinMergesBothTextureSetsAndRestores) {
     EXPECT_EQ(ReadFileBytes(Path("TEXTURES.WAD")), textures);
 }
 
+TEST_P(PwadIntegrationTest, JoinWithOneTextureSetMovesItToTheEndOfTheOtherEntries) {
+    WriteFileBytes(Path("GRAPHIC.WAD"), BuildWadBytes(GraphicPwad(*iwad)));
+    WriteFileBytes(Path("TEXTURES.WAD"), BuildWadBytes(TexturePwad(*iwad, "JOINTEX", "JOINPAT")));
+    const Ended join = Lumpmix({"-join", "GRAPHIC.WAD", "TEXTURES.WAD"});
+    ASSERT_EQ(join.exitCode, 0) << join.err;
+    EXPECT_EQ(join.out.find("Merging TEXTURE1"), std::string::npos);
+    const LumpSource joined(Path("GRAPHIC.WAD"));
+    const std::vector<std::string> expected = {"PISGA0",  "PNAMES",   "TEXTURE1",
+                                               "P_START", "P1_START", "JOINPAT",
+                                               "P1_END",  "P_END",    "_MORVIK_"};
+    EXPECT_EQ(joined.names, expected);
+    EXPECT_EQ(joined.Lump("TEXTURE1"), LumpSource(Path("TEXTURES.WAD")).Lump("TEXTURE1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Freedoom, PwadIntegrationTest, ::testing::Values(&Freedoom1Iwad()),
                          [](const auto&) { return "Phase1"; });
 
