@@ -41,34 +41,6 @@ constexpr int ClassFlat = 0x0A;
 constexpr int ClassMusic = 0x0B;
 constexpr int ClassUnidentified = 0x7F;
 
-// The selection bit that admits a class from the second WAD.
-SelectMask SelectionOf(int cls) {
-    switch (cls) {
-    case ClassLevelEpisode:
-    case ClassLevelMap:
-        return SelectLevels;
-    case ClassLump:
-        return SelectLumps;
-    case ClassTextures:
-    case ClassPatchNames:
-        return SelectTextures;
-    case ClassSound:
-        return SelectSounds;
-    case ClassGraphic:
-        return SelectGraphics;
-    case ClassSprite:
-        return SelectSprites;
-    case ClassPatch:
-        return SelectPatches;
-    case ClassFlat:
-        return SelectFlats;
-    case ClassMusic:
-        return SelectMusic;
-    default:
-        InternalBug("LisUkP");
-    }
-}
-
 bool IsLevelClass(int cls) {
     return cls == ClassLevelEpisode || cls == ClassLevelMap;
 }
@@ -461,7 +433,11 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
         if (cls == ClassMarker || cls == ClassUnidentified) {
             continue;
         }
-        if ((mask & SelectionOf(cls)) == 0) {
+        const SelectMask selection = SelectBitOf(kind);
+        if (selection == 0) {
+            InternalBug("LisUkP");
+        }
+        if ((mask & selection) == 0) {
             continue;
         }
         switch (cls) {
