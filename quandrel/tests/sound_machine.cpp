@@ -1,0 +1,80 @@
+#include "sound_machine.h"
+
+#include "platform/audio_out.h"
+#include "platform/headless.h"
+#include "platform/pc_machine.h"
+#include "preview/sb_driver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+void PowerOn() {
+    HeadlessStart("");
+    PcReset();
+    SbReset();
+}
+
+} // namespace
+
+void SoundMachine::SetUp() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    audioFile = std::filesystem::path(testing::TempDir()) / (name + ".raw");
+    std::filesystem::remove(audioFile);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
+    UseDiskDelay(1); // fast, yet the silence between sounds stays small
+    unsetenv("BLASTER");
+    PowerOn();
+}
+
+void SoundMachine::TearDown() {
+    PowerOn();
+    std::filesystem::remove(audioFile);
+}
+
+void SoundMachine::UseAudioDriver(const char* driver) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    PowerOn();
+}
+
+void SoundMachine::UseDiskDelay(int milliseconds) {
+    if (milliseconds < 0) {
+        unsetenv("SDL_DISKAUDIODELAY");
+    } else {
+        setenv("SDL_DISKAUDIODELAY", std::to_string(milliseconds).c_str(), 1);
+    }
+}
+
+std::vector<uint8_t> SoundMachine::AudioFileBytes() {
+    // The card reports a block played while the device still holds its last
+    // buffer; let that reach the file before closing.
+    for (int i = 0; i < 5000 && AudioOutPending() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AudioOutClose();
+    std::ifstream in(audioFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> WritesTo(const std::vector<IoAccess>& trace, uint16_t port) {
+    std::vector<uint8_t> values;
+    for (const IoAccess& access : trace) {
+        if (access.port == port) {
+            values.push_back(access.value);
+        }
+    }
+    return values;
+}
+
+bool ContainsRun(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
