@@ -1,0 +1,90 @@
+#include "preview/sound_play.h"
+
+#include "platform/dos.h"
+#include "tables/le_bytes.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+int soundReady = 0;
+
+// Sound lump: format word, sample rate word, sample count (32-bit), then the
+// samples, unsigned 8-bit mono.
+constexpr size_t SoundHeaderBytes = 8;
+constexpr uint32_t SlowestRate = 3906;
+constexpr uint32_t FastestRate = 47619;
+constexpr uint16_t StartRate = 11025;
+
+} // namespace
+
+int PlaySoundLump(const WadEntry& entry, std::FILE* wad, SbSettings& settings) {
+    if (soundReady == 0) {
+        if (SbInit(settings)) {
+            uint16_t rate = StartRate;
+            SbSetRate(rate);
+        }
+        soundReady = 1;
+    } else {
+        SbReopen();
+    }
+    if (!SbState().present) {
+        return 0;
+    }
+    const std::optional<std::vector<uint8_t>> header = ReadLumpBytes(wad, entry, SoundHeaderBytes);
+    if (!header || header->size() < SoundHeaderBytes) {
+        SbClose();
+        return header ? 0 : -1;
+    }
+    // Each sound plays at the rate it was recorded at, as near as the DSP
+    // gets to it.
+    const uint32_t lumpRate = static_cast<uint32_t>((*header)[2] | (*header)[3] << 8);
+    uint16_t rate = static_cast<uint16_t>(std::clamp(lumpRate, SlowestRate, FastestRate));
+    SbSetRate(rate);
+    // A count beyond the lump (or the file) plays what is there.
+    const uint32_t count = static_cast<uint32_t>(ReadLe32(*header, 4));
+    const std::optional<std::vector<uint8_t>> lump =
+        ReadLumpBytes(wad, entry, SoundHeaderBytes + size_t{count});
+    if (!lump) {
+        SbClose();
+        return -1;
+    }
+    PlaySample(std::span<const uint8_t>(*lump).subspan(std::min(SoundHeaderBytes, lump->size())));
+    SbClose();
+    return 0;
+}
+
+int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings& settings,
+                   std::string& message) {
+    message.clear();
+    if (name == "none") {
+        return -1;
+    }
+    if (name == "ERROR") {
+        message = "Not a valid sound number!";
+        return -1;
+    }
+    std::FILE* wad = DosOpen(wadPath, "rb");
+    if (wad == nullptr) {
+        message = "Cannot open Doom.wad!  Error!";
+        return -1;
+    }
+    std::string lumpName = "DS";
+    for (const char c : name) {
+        lumpName += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    WadEntry entry;
+    if (!LookupLump(lumpName, wad, entry)) {
+        std::fclose(wad);
+        message = "Could not find sound in the DOOM.WAD file!";
+        return -1;
+    }
+    PlaySoundLump(entry, wad, settings);
+    std::fclose(wad);
+    return 0;
+}
+
+void SoundPlayReset() {
+    soundReady = 0;
+}
