@@ -22,11 +22,7 @@ void PowerOn() {
 } // namespace
 
 void SoundMachine::SetUp() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    audioFile = std::filesystem::path(testing::TempDir()) / (name + ".raw");
-    std::filesystem::remove(audioFile);
+    audioFile = audioDir.path() / "audio.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
     UseDiskDelay(1); // fast, yet the silence between sounds stays small
@@ -36,7 +32,6 @@ void SoundMachine::SetUp() {
 
 void SoundMachine::TearDown() {
     PowerOn();
-    std::filesystem::remove(audioFile);
 }
 
 void SoundMachine::UseAudioDriver(const char* driver) {

@@ -4,6 +4,7 @@
 // front end, and driver and machine at power-on.
 
 #include "platform/io_ports.h"
+#include "test_files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,7 @@ class SoundMachine : public testing::Test {
     // The samples written to the audio file so far (the output is closed).
     std::vector<uint8_t> AudioFileBytes();
 
+    TempDir audioDir; // test runs of several checkouts share the machine
     std::filesystem::path audioFile;
 };
 

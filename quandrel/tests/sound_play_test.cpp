@@ -17,7 +17,7 @@ class SoundPlay : public SoundMachine {
     void SetUp() override {
         SoundMachine::SetUp();
         SoundPlayReset();
-        wadPath = std::filesystem::path(testing::TempDir()) / "sounds.wad";
+        wadPath = scratch / "sounds.wad";
     }
     void TearDown() override {
         SoundPlayReset();
@@ -29,6 +29,7 @@ class SoundPlay : public SoundMachine {
         EXPECT_EQ(PlaySoundNamed(name, wadPath, settings, message), 0);
         EXPECT_EQ(message, "");
     }
+    TempDir scratch; // tests run side by side: each writes its own WAD
     std::filesystem::path wadPath;
     SbSettings settings;
 };

@@ -16,10 +16,11 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The WAD's file goes away with the scratch directory; the open stream stays.
 File OpenWad(const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "lookup.wad";
-    WriteFileBytes(path, bytes);
-    return File(std::fopen(path.c_str(), "rb"));
+    const TempDir scratch;
+    WriteFileBytes(scratch / "lookup.wad", bytes);
+    return File(std::fopen((scratch / "lookup.wad").c_str(), "rb"));
 }
 
 TEST(WadLookup, FirstEntryInDirectoryOrderWhoseNameBeginsWithThePrefix) {
