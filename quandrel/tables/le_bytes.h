@@ -13,6 +13,10 @@ inline std::int32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t at
     return static_cast<std::int32_t>(value);
 }
 
+inline std::int16_t ReadLe16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::int16_t>(std::uint16_t(bytes[at]) | std::uint16_t(bytes[at + 1]) << 8);
+}
+
 inline void WriteLe32(std::span<std::uint8_t> bytes, std::size_t at, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     bytes[at] = static_cast<std::uint8_t>(bits);
