@@ -1,6 +1,111 @@
 #include "preview/picture_preview.h"
 
+#include "editor/item_names.h"
+#include "editor/prompts.h"
+#include "editor/screen.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "preview/picture_draw.h"
+#include "preview/wad_lookup.h"
+#include "startup/editor_settings.h"
+#include "tables/game_tables.h"
+#include "tables/status.h"
+
+#include <array>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr int KeySpace = ' ';
+
+// The refusals before the display is switched; empty when the preview can start.
+std::string OpenPreview(const std::string& pictureName, std::FILE*& wad, WadEntry& entry,
+                        std::array<uint8_t, VideoPaletteBytes>& palette) {
+    // A screen's worth of memory must be free for the preview to run.
+    if (!std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[VideoWidth * VideoHeight])) {
+        return "Out of memory!";
+    }
+    wad = DosOpen(Settings().doomwad, "rb");
+    if (wad == nullptr) {
+        return "Cannot open Doom.wad!  Error!";
+    }
+    WadEntry playpal;
+    if (!LookupLump("PLAYPAL", wad, playpal)) {
+        return "Could not find the default palette!";
+    }
+    const std::optional<std::vector<uint8_t>> colours =
+        ReadLumpBytes(wad, playpal, VideoPaletteBytes);
+    if (!colours) {
+        return "Out of memory!";
+    }
+    palette.fill(0);
+    for (size_t i = 0; i < colours->size(); ++i) {
+        palette[i] = static_cast<uint8_t>((*colours)[i] / 4); // the DAC takes 6 bits
+    }
+    if (!LookupLump(pictureName, wad, entry)) {
+        return "Could not find frame in the DOOM.WAD file!";
+    }
+    return {};
+}
+
+// Waits for Esc (false) or a Space that finds the next frame's picture (true).
+bool NextFrame(int& frame, std::FILE* wad, WadEntry& entry) {
+    for (;;) {
+        const int key = KeyRead();
+        if (key == 0) {
+            KeyRead(); // an extended key: its scan code, ignored
+        } else if (key == KeyEsc) {
+            return false;
+        } else if (key == KeySpace) {
+            const int32_t next = FrameValue(Tables(), frame, FrameField::nextFrame);
+            const std::string name = FrameName(next); // "none" for frame 0
+            if (name == NameNone || name == NameError || !LookupLump(name, wad, entry)) {
+                return false;
+            }
+            frame = next;
+            return true;
+        }
+    }
+}
+
+} // namespace
+
 int ShowFramePicture(int frameNumber) {
-    (void)frameNumber;
-    return -1; // no preview yet: nothing shown
+    const std::string name = FrameName(frameNumber);
+    if (name == NameNone) {
+        return -1;
+    }
+    if (name == NameError) {
+        ShowMessage("Not a valid frame number!", StatusError);
+        return -1;
+    }
+    std::FILE* wad = nullptr;
+    WadEntry entry;
+    std::array<uint8_t, VideoPaletteBytes> palette{};
+    const std::string refusal = OpenPreview(name, wad, entry, palette);
+    if (!refusal.empty()) {
+        if (wad != nullptr) {
+            std::fclose(wad);
+        }
+        ShowMessage(refusal, StatusError);
+        return -1;
+    }
+    VideoSetMode(VideoGraphics);
+    VideoLoadPalette(palette);
+    int frame = frameNumber;
+    do {
+        ClearVga();
+        if (DrawPicture(entry, wad) != 0) {
+            break;
+        }
+    } while (NextFrame(frame, wad, entry));
+    std::fclose(wad);
+    VideoSetMode(VideoText25);
+    VideoSetMode(VideoText50);
+    ConSetCursor(ConCursorHidden);
+    return 0;
 }

@@ -1,6 +1,25 @@
 #include "preview/sound_preview.h"
 
+#include "editor/item_names.h"
+#include "editor/prompts.h"
+#include "preview/sound_play.h"
+#include "startup/editor_settings.h"
+#include "tables/status.h"
+
+#include <string>
+
 int PlayFrameSound(int soundNumber) {
-    (void)soundNumber;
-    return -1; // no playback yet: nothing played
+    EditorSettings& settings = Settings();
+    // Detection fills in what "BLASTER" or the defaults give, as the
+    // settings screen then shows.
+    SbSettings sound{settings.sbAddress, settings.sbIrq, settings.sbDma};
+    std::string message;
+    const int result = PlaySoundNamed(SoundName(soundNumber), settings.doomwad, sound, message);
+    settings.sbAddress = sound.sbAddress;
+    settings.sbIrq = sound.sbIrq;
+    settings.sbDma = sound.sbDma;
+    if (!message.empty()) {
+        ShowMessage(message, StatusError);
+    }
+    return result;
 }
