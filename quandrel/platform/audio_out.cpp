@@ -13,6 +13,7 @@ struct AudioOut {
     int rate = 0;
     uint32_t deviceSamples = 0;
     bool subsystem = false;
+    std::chrono::steady_clock::time_point lastQueued{};
 };
 
 AudioOut audio;
@@ -106,7 +107,12 @@ int AudioOutRate() {
 void AudioOutQueue(std::span<const uint8_t> samples) {
     if (audio.device != 0 && !samples.empty()) {
         SDL_QueueAudio(audio.device, samples.data(), static_cast<Uint32>(samples.size()));
+        audio.lastQueued = std::chrono::steady_clock::now();
     }
+}
+
+std::chrono::steady_clock::time_point AudioOutLastQueued() {
+    return audio.lastQueued;
 }
 
 uint32_t AudioOutPending() {

@@ -4,6 +4,7 @@
 // or its back ends write to standard error while opening or closing the
 // output is kept off the terminal.
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -15,6 +16,8 @@ bool AudioOutIsOpen();
 int AudioOutRate(); // 0 while closed
 
 void AudioOutQueue(std::span<const uint8_t> samples);
+// When samples were last handed to the device (latency measurements).
+std::chrono::steady_clock::time_point AudioOutLastQueued();
 // Queued bytes the device has not taken yet.
 uint32_t AudioOutPending();
 // Pending bytes at or below which the next block must be queued to play on

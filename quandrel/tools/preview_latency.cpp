@@ -1,0 +1,135 @@
+// Measures the previews' latency on the demo game, run in its directory:
+// from the Space key to the first sample handed to the audio device, and
+// from the Space key to the picture written to a terminal (a pseudo-terminal
+// of its own, so nothing reaches the caller's screen).
+//
+// Usage: preview_latency [runs]   (in the demo game's directory)
+
+#include "platform/audio_out.h"
+#include "platform/frontend.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "preview/picture_preview.h"
+#include "preview/sound_preview.h"
+#include "startup/editor_settings.h"
+#include "tables/exe_io.h"
+#include "tables/game_version.h"
+#include "tables/version_profile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The keys of one measurement: Space (its time noted), then, when the program
+// waits again, Esc (the time it waited noted: the picture has been sent).
+FrontEnd timedFrontEnd;
+const FrontEnd* terminal = nullptr;
+Clock::time_point spacePressed;
+Clock::time_point waitedAgain;
+bool spaceGiven = false;
+
+bool TimedReadKey(bool wait, PcKey* key) {
+    if (!wait) {
+        return false; // nobody touches the keyboard during a sound
+    }
+    if (!spaceGiven) {
+        spaceGiven = true;
+        spacePressed = Clock::now();
+        *key = PcKey{' ', 0};
+    } else {
+        waitedAgain = Clock::now();
+        *key = PcKey{KeyEsc, 0};
+    }
+    return true;
+}
+
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    SetCurrentProfileIndex(2); // the demo is Doom II 1.666
+    SetCurrentVersionCode(2);
+    if (!OpenExecutable("doom2.exe") || !LoadTables()) {
+        std::fprintf(stderr, "run this in the demo game's directory\n");
+        return 1;
+    }
+    Settings().doomwad = "doom2.wad";
+
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_col = 160;
+    size.ws_row = 100;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        std::perror("openpty");
+        return 1;
+    }
+    std::thread([master] {
+        char sink[65536];
+        while (::read(master, sink, sizeof sink) > 0) {
+        }
+    }).detach();
+    PlatformUseTerminal();
+    TerminalUseStreams(::fdopen(slave, "w"), ::fdopen(::dup(slave), "r"), "xterm-256color");
+    terminal = &PlatformFrontEnd();
+    timedFrontEnd = *terminal;
+    timedFrontEnd.readKey = &TimedReadKey;
+    PlatformSelectFrontEnd(&timedFrontEnd);
+    VideoSetMode(VideoText50);
+    VideoPresent();
+
+    std::vector<double> picture;
+    std::vector<double> sound;
+    double firstSound = 0;
+    for (int run = 0; run < runs; ++run) {
+        spaceGiven = false;
+        KeyRead();
+        ShowFramePicture(1);
+        picture.push_back(Milliseconds(waitedAgain - spacePressed));
+
+        spaceGiven = false;
+        KeyRead();
+        PlayFrameSound(1);
+        const double ms = Milliseconds(AudioOutLastQueued() - spacePressed);
+        if (run == 0) {
+            firstSound = ms; // includes detecting and setting up the card
+        } else {
+            sound.push_back(ms);
+        }
+    }
+    AudioOutClose();
+    VideoSetMode(VideoText25);
+    VideoPresent();
+
+    constexpr double Target = 50.0;
+    const double pictureMs = Median(picture);
+    const double soundMs = runs > 1 ? Median(sound) : firstSound;
+    std::printf("Space to picture on the terminal: %.2f ms (median of %d), target %.0f ms, "
+                "ratio %.3f\n",
+                pictureMs, runs, Target, pictureMs / Target);
+    std::printf("Space to first sample at the audio device: %.2f ms (median of later sounds), "
+                "first sound with driver set-up %.2f ms, target %.0f ms, ratio %.3f\n",
+                soundMs, firstSound, Target, soundMs / Target);
+    std::fflush(stdout);
+    std::_Exit(pictureMs < Target && soundMs < Target ? 0 : 1);
+}
