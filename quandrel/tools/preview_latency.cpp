@@ -13,10 +13,9 @@
 #include "platform/video.h"
 #include "preview/picture_preview.h"
 #include "preview/sound_preview.h"
-#include "startup/editor_settings.h"
-#include "tables/exe_io.h"
-#include "tables/game_version.h"
-#include "tables/version_profile.h"
+#include "startup/find_game.h"
+#include "startup/read_settings.h"
+#include "tables/game_tables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -67,14 +66,6 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    SetCurrentProfileIndex(2); // the demo is Doom II 1.666
-    SetCurrentVersionCode(2);
-    if (!OpenExecutable("doom2.exe") || !LoadTables()) {
-        std::fprintf(stderr, "run this in the demo game's directory\n");
-        return 1;
-    }
-    Settings().doomwad = "doom2.wad";
-
     int master = -1;
     int slave = -1;
     winsize size{};
@@ -95,6 +86,17 @@ int main(int argc, char** argv) {
     timedFrontEnd = *terminal;
     timedFrontEnd.readKey = &TimedReadKey;
     PlatformSelectFrontEnd(&timedFrontEnd);
+    // Start-up as the editor's: settings, the game found, its tables loaded.
+    // Its messages go to the pseudo-terminal.
+    char* startArgs[] = {argv[0], nullptr};
+    if (!AllocateGameTables(Tables())) {
+        return 1;
+    }
+    ReadSettings();
+    if (FindGame(1, startArgs) != 0) {
+        std::fprintf(stderr, "run this in the demo game's directory\n");
+        return 1;
+    }
     VideoSetMode(VideoText50);
     VideoPresent();
 
