@@ -226,7 +226,8 @@ class SoundFromEditor : public SoundMachine {
   protected:
     void Run(std::string_view keys, int polls) {
         SoundPlayReset();
-        StartEditorFixture(2, keys);
+        // F9 first: it closes the about box the editor may open with, or does nothing.
+        StartEditorFixture(2, "{F9}" + std::string(keys));
         pollsBeforeKeys = polls;
         soundFrontEnd = PlatformFrontEnd();
         soundPlainReadKey = soundFrontEnd.readKey;

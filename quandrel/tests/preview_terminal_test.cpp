@@ -38,6 +38,7 @@ tmux_ new-session -d -s q -x 80 -y 50 \
     "cd '$game' && env TERM=tmux-256color LANG=C.UTF-8 SDL_AUDIODRIVER=dummy '$quandrel'; sleep 60"
 screen_shows "Thing Number"
 
+tmux_ send-keys -t q F9 # closes the about box the editor may open with, or does nothing
 tmux_ send-keys -t q F3
 screen_shows "Frame +Sprite +Bright +Next"
 tmux_ send-keys -t q Down Space # frame 1
