@@ -52,17 +52,24 @@ bool ReadOnly(const WadFile& wad) {
     return wad.mode == WadModeRead;
 }
 
+// Data written over a part of the file already read must not be served from
+// the old copy.
+void ForgetReadWindow(WadFile& wad) {
+    wad.windowLength = 0;
+}
+
 void SeekStream(WadFile& wad, std::int32_t offset) {
     if (offset < 0) {
         FatalError("Can't seek in WAD");
     }
-    if (ReadOnly(wad)) {
-        wad.readPos = offset;
+    wad.readPos = offset;
+    if (ReadOnly(wad) || wad.streamPos == offset) {
         return;
     }
     if (std::fseek(wad.file, offset, SEEK_SET) != 0) {
         FatalError("Can't seek in WAD");
     }
+    wad.streamPos = offset;
 }
 
 // Reads up to `size` bytes at `position`; returns how many were read.
@@ -82,12 +89,10 @@ std::int64_t ReadAt(const WadFile& wad, unsigned char* buffer, std::int64_t size
 
 void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
-    if (!ReadOnly(wad)) {
-        if (std::fread(bytes, 1, static_cast<std::size_t>(size), wad.file) !=
-            static_cast<std::size_t>(size)) {
-            FatalError("Can't read WAD");
-        }
-        return;
+    // Reads bypass the stream in every mode; written data must reach the file
+    // first so that they see it.
+    if (!ReadOnly(wad) && std::fflush(wad.file) != 0) {
+        FatalError("Can't read WAD");
     }
     const std::int64_t position = wad.readPos;
     const bool inWindow =
@@ -129,10 +134,12 @@ void SeekWritePos(WadFile& wad) {
 
 // One piece of at most WadPieceSize bytes at the stream's current position.
 void WriteRaw(WadFile& wad, const void* piece, std::int32_t size) {
+    ForgetReadWindow(wad);
     if (std::fwrite(piece, 1, static_cast<std::size_t>(size), wad.file) !=
         static_cast<std::size_t>(size)) {
         FatalError("WAD write failed");
     }
+    wad.streamPos += size;
     wad.writePos += size;
     wad.maxPos = std::max(wad.maxPos, wad.writePos);
 }
@@ -144,10 +151,12 @@ void WriteAt(WadFile& wad, std::int32_t offset, const void* bytes, std::int32_t 
         InternalBug(rangeTag);
     }
     SeekStream(wad, offset);
+    ForgetReadWindow(wad);
     if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), wad.file) !=
         static_cast<std::size_t>(size)) {
         FatalError("Can't write in WAD");
     }
+    wad.streamPos += size;
 }
 
 } // namespace
@@ -156,6 +165,7 @@ void WadOpenRead(WadFile& wad, const char* path) {
     if (wad.mode != 0) {
         InternalBug("WadOpr");
     }
+    wad.streamPos = -1;
     wad.file = std::fopen(path, "rb");
     if (wad.file == nullptr) {
         FatalError("Can't open WAD %s for reading", path);
@@ -216,6 +226,7 @@ void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode) {
         FatalError("Won't overwrite existing file %s", path);
     }
     // Exclusive creation, so a file appearing in the meantime is not replaced either.
+    wad.streamPos = -1;
     wad.file = std::fopen(path, "wbx");
     if (wad.file == nullptr) {
         if (errno == EEXIST) {
@@ -248,6 +259,7 @@ void WadOpenModify(WadFile& wad, const char* path) {
         WadOpenRead(wad, path);
     }
     std::fclose(wad.file);
+    wad.streamPos = -1;
     wad.file = std::fopen(path, "r+b");
     if (wad.file == nullptr) {
         // The directory stays allocated; the program ends here anyway.
@@ -304,8 +316,10 @@ void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset) {
     PokeInt32(refs, count);
     PokeInt32(refs + 4, dirOffset);
     // Flushed at once: a failure must be known now, not when the file is closed.
+    ForgetReadWindow(wad);
     const bool written =
         std::fwrite(refs, 1, sizeof refs, wad.file) == sizeof refs && std::fflush(wad.file) == 0;
+    wad.streamPos = -1;
     // The switch is complete only once it is on the disk.
     if (!written || (ChangedInPlace(wad) && !FlushToDisk(wad))) {
         Warn("That WAD might not be usable anymore!");
@@ -319,6 +333,8 @@ void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset) {
 
 void WadSetSize(WadFile& wad, std::int32_t size) {
     RequireMode(wad, WadModeWrite, "WadcSz");
+    ForgetReadWindow(wad);
+    wad.streamPos = -1;
     if (!SetFileLength(wad.file, size)) {
         FatalError("Can't restore size of WAD");
     }

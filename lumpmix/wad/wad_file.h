@@ -53,6 +53,10 @@ struct WadFile {
     unsigned char* window = nullptr; // WadWindowSize bytes from MemAlloc
     std::int64_t windowStart = 0;
     std::int32_t windowLength = 0;
+    // Where the stream of a WAD open for writing stands, -1 when unknown. The
+    // stream only ever writes (reads go around it), so a write that continues
+    // where the last one ended needs no seek, which would flush the buffer.
+    std::int64_t streamPos = -1;
 };
 
 void WadOpenRead(WadFile& wad, const char* path);
