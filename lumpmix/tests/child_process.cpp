@@ -31,10 +31,10 @@ std::string CaptureFile(const char* stream) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecChild(const ChildSpec& spec, const std::vector<char*>& argv,
+[[noreturn]] void ExecChild(const ChildRequest& request, const std::vector<char*>& argv,
                             const std::string& outPath, const std::string& errPath) {
     setpgid(0, 0);
-    if (!spec.workDir.empty() && chdir(spec.workDir.c_str()) != 0) {
+    if (!request.workDir.empty() && chdir(request.workDir.c_str()) != 0) {
         _exit(127);
     }
     int in = open("/dev/null", O_RDONLY);
@@ -46,9 +46,9 @@ std::string CaptureFile(const char* stream) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (spec.fileSizeLimit >= 0) {
-        const rlimit limit{static_cast<rlim_t>(spec.fileSizeLimit),
-                           static_cast<rlim_t>(spec.fileSizeLimit)};
+    if (request.fileSizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(request.fileSizeLimit),
+                           static_cast<rlim_t>(request.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     execv(argv[0], argv.data());
@@ -57,13 +57,13 @@ std::string CaptureFile(const char* stream) {
 
 } // namespace
 
-ChildResult RunChild(const ChildSpec& spec) {
+ChildResult RunChild(const ChildRequest& request) {
     ChildResult result;
-    if (spec.argv.empty() || access(spec.argv[0].c_str(), X_OK) != 0) {
+    if (request.argv.empty() || access(request.argv[0].c_str(), X_OK) != 0) {
         return result;
     }
     std::vector<char*> argv;
-    for (const std::string& arg : spec.argv) {
+    for (const std::string& arg : request.argv) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
@@ -73,7 +73,7 @@ ChildResult RunChild(const ChildSpec& spec) {
     // The environment is changed around fork only; the test runs single-threaded.
     std::vector<std::pair<std::string, std::string>> saved;
     std::vector<std::string> unset;
-    for (const auto& [name, value] : spec.env) {
+    for (const auto& [name, value] : request.env) {
         if (const char* old = std::getenv(name.c_str())) {
             saved.emplace_back(name, old);
         } else {
@@ -83,7 +83,7 @@ ChildResult RunChild(const ChildSpec& spec) {
     }
     pid_t pid = fork();
     if (pid == 0) {
-        ExecChild(spec, argv, outPath, errPath);
+        ExecChild(request, argv, outPath, errPath);
     }
     for (const auto& [name, value] : saved) {
         setenv(name.c_str(), value.c_str(), 1);
@@ -98,7 +98,7 @@ ChildResult RunChild(const ChildSpec& spec) {
     }
     result.started = true;
 
-    const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+    const auto deadline = std::chrono::steady_clock::now() + request.timeout;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -17,7 +17,7 @@ struct ChildResult {
     std::string err;       // standard error
 };
 
-struct ChildSpec {
+struct ChildRequest {
     std::vector<std::string> argv;                        // argv[0] is the program path
     std::string workDir;                                  // empty: the test's own
     std::vector<std::pair<std::string, std::string>> env; // set on top of the test's environment
@@ -27,4 +27,4 @@ struct ChildSpec {
     long long fileSizeLimit = -1;
 };
 
-ChildResult RunChild(const ChildSpec& spec);
+ChildResult RunChild(const ChildRequest& request);

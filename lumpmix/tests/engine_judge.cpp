@@ -79,19 +79,19 @@ EngineVerdict EngineJudge(const std::string& workDir, const std::string& iwad,
                   static_cast<std::streamsize>(demo.size()));
     }
 
-    ChildSpec spec;
-    spec.argv = {EnginePath, "-iwad", iwad, "-nosound", "-nomusic"};
+    ChildRequest request;
+    request.argv = {EnginePath, "-iwad", iwad, "-nosound", "-nomusic"};
     if (!pwads.empty()) {
-        spec.argv.push_back("-file");
-        spec.argv.insert(spec.argv.end(), pwads.begin(), pwads.end());
+        request.argv.push_back("-file");
+        request.argv.insert(request.argv.end(), pwads.begin(), pwads.end());
     }
-    spec.argv.push_back("-timedemo");
-    spec.argv.push_back(demoPath.string());
-    spec.workDir = workDir;
-    spec.env = {
+    request.argv.push_back("-timedemo");
+    request.argv.push_back(demoPath.string());
+    request.workDir = workDir;
+    request.env = {
         {"HOME", home.string()}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-    spec.timeout = std::chrono::seconds(60);
-    ChildResult run = RunChild(spec);
+    request.timeout = std::chrono::seconds(60);
+    ChildResult run = RunChild(request);
     verdict.exitCode = run.exitCode;
     verdict.output = run.out + run.err;
     if (!run.started) {

@@ -42,13 +42,13 @@ class FaultInjectionTest : public ::testing::Test {
 
     ChildResult Run(const fs::path& where, const std::vector<std::string>& args,
                     long long fileSizeLimit) {
-        ChildSpec spec;
-        spec.argv = {LUMPMIX_BINARY};
-        spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-        spec.workDir = where.string();
-        spec.env = {{"DOOMWADDIR", where.string()}};
-        spec.fileSizeLimit = fileSizeLimit;
-        return RunChild(spec);
+        ChildRequest request;
+        request.argv = {LUMPMIX_BINARY};
+        request.argv.insert(request.argv.end(), args.begin(), args.end());
+        request.workDir = where.string();
+        request.env = {{"DOOMWADDIR", where.string()}};
+        request.fileSizeLimit = fileSizeLimit;
+        return RunChild(request);
     }
 
     // Runs the command once whole to learn where its writes go, then again

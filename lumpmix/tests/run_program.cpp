@@ -64,11 +64,11 @@ Ended RunInChild(const std::function<void()>& body) {
 }
 
 Ended RunLumpmix(const std::vector<std::string>& args, const RunOptions& options) {
-    ChildSpec spec;
-    spec.argv.push_back(LUMPMIX_BINARY);
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.workDir = options.workDir;
-    spec.env.assign(options.setEnv.begin(), options.setEnv.end());
+    ChildRequest request;
+    request.argv.push_back(LUMPMIX_BINARY);
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    request.workDir = options.workDir;
+    request.env.assign(options.setEnv.begin(), options.setEnv.end());
     // Removed around the run only; the tests run single-threaded.
     std::vector<std::pair<std::string, std::string>> saved;
     for (const std::string& name : options.unsetEnv) {
@@ -77,7 +77,7 @@ Ended RunLumpmix(const std::vector<std::string>& args, const RunOptions& options
             unsetenv(name.c_str());
         }
     }
-    const ChildResult result = RunChild(spec);
+    const ChildResult result = RunChild(request);
     for (const auto& [name, value] : saved) {
         setenv(name.c_str(), value.c_str(), 1);
     }

@@ -102,7 +102,7 @@ std::string Format(const char* format, ...) {
 std::string FormatValue(const char* format, int32_t value) {
     // Rebuild the conversion with the "ll" modifier so that one argument type
     // serves every format, and a hexadecimal one shows 32 bits, not 64.
-    std::string spec;
+    std::string rebuilt;
     char conversion = 'd';
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p == 'l' || *p == 'h') {
@@ -112,14 +112,15 @@ std::string FormatValue(const char* format, int32_t value) {
             conversion = *p;
             break;
         }
-        spec += *p;
+        rebuilt += *p;
     }
-    spec += "ll";
-    spec += conversion;
+    rebuilt += "ll";
+    rebuilt += conversion;
     if (conversion == 'X' || conversion == 'x' || conversion == 'u') {
-        return Format(spec.c_str(), static_cast<unsigned long long>(static_cast<uint32_t>(value)));
+        return Format(rebuilt.c_str(),
+                      static_cast<unsigned long long>(static_cast<uint32_t>(value)));
     }
-    return Format(spec.c_str(), static_cast<long long>(value));
+    return Format(rebuilt.c_str(), static_cast<long long>(value));
 }
 
 void FieldAttr(int n) {
