@@ -45,7 +45,7 @@ TEST(GameArguments, SplitsDoomargsAsTheGameReadsThem) {
 TEST(LauncherWords, SplitsAtBlanksAndDropsEmptyWords) {
     EXPECT_TRUE(LauncherWords(nullptr).empty());
     EXPECT_TRUE(LauncherWords(" \t ").empty());
-    EXPECT_EQ(LauncherWords("dosbox  -exit "), (std::vector<std::string>{"dosbox", "-exit"}));
+    EXPECT_EQ(LauncherWords("emulator  -exit "), (std::vector<std::string>{"emulator", "-exit"}));
 }
 
 // The editor's text screen with the launcher variable set (or unset, for null)
