@@ -14,16 +14,21 @@ void FlushOutput() {
     std::fflush(stdout);
 }
 
+// Writes one formatted message between its framing texts on the error stream.
+void WriteFramed(const char* before, const char* after, const char* format, va_list args) {
+    FlushOutput();
+    std::fputs(before, stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputs(after, stderr);
+}
+
 } // namespace
 
 void FatalError(const char* format, ...) {
-    FlushOutput();
-    std::fputs("\nError: *** ", stderr);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    WriteFramed("\nError: *** ", " ***\n", format, args);
     va_end(args);
-    std::fputs(" ***\n", stderr);
     std::exit(ExitFatal);
 }
 
@@ -34,13 +39,10 @@ void InternalBug(const char* tag) {
 }
 
 void Warn(const char* format, ...) {
-    FlushOutput();
-    std::fputs("Warning: ** ", stderr);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    WriteFramed("Warning: ** ", " **\n", format, args);
     va_end(args);
-    std::fputs(" **\n", stderr);
 }
 
 void Say(int level, const char* format, ...) {

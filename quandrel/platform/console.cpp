@@ -97,38 +97,20 @@ std::string FormatV(const char* format, va_list args) {
     return text;
 }
 
-// The console library's output: control bytes move the cursor, the rest are glyphs.
-void PutConsole(std::string_view text) {
-    if (!PlatformDisplayTaken()) {
-        StreamWrite(text);
-        return;
-    }
+// Writes text at the cursor on the screen. As the console library's output
+// (dosOutput false) a line feed only moves down and a tab is a glyph; as DOS
+// standard output a line feed starts a new line, tabs expand and cells keep
+// their attributes. Carriage return, backspace and bell act alike in both.
+void PutOnScreen(std::string_view text, bool dosOutput) {
     for (char c : text) {
         switch (c) {
         case '\n':
-            LineFeed(gCon.attr);
-            break;
-        case '\r':
-            gCon.col = 1;
-            break;
-        case '\b':
-            gCon.col = std::max(1, gCon.col - 1);
-            break;
-        case '\a':
-            break;
-        default:
-            PutGlyph(static_cast<uint8_t>(c), false);
-        }
-    }
-}
-
-// DOS standard output on the screen: line feed is a new line, tabs expand.
-void PutDosOutput(std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '\n':
-            gCon.col = 1;
-            LineFeed(TextAttr(gCon.col, gCon.row));
+            if (dosOutput) {
+                gCon.col = 1;
+                LineFeed(TextAttr(gCon.col, gCon.row));
+            } else {
+                LineFeed(gCon.attr);
+            }
             break;
         case '\r':
             gCon.col = 1;
@@ -139,14 +121,27 @@ void PutDosOutput(std::string_view text) {
         case '\a':
             break;
         case '\t':
-            do {
-                PutGlyph(' ', true);
-            } while ((gCon.col - 1) % kTabWidth != 0);
+            if (dosOutput) {
+                do {
+                    PutGlyph(' ', true);
+                } while ((gCon.col - 1) % kTabWidth != 0);
+                break;
+            }
+            PutGlyph('\t', false);
             break;
         default:
-            PutGlyph(static_cast<uint8_t>(c), true);
+            PutGlyph(static_cast<uint8_t>(c), dosOutput);
         }
     }
+}
+
+// The console library's output: standard output until the display is taken.
+void PutConsole(std::string_view text) {
+    if (!PlatformDisplayTaken()) {
+        StreamWrite(text);
+        return;
+    }
+    PutOnScreen(text, false);
 }
 
 } // namespace
@@ -277,7 +272,7 @@ void ConPrint(const char* format, ...) {
     const std::string text = FormatV(format, args);
     va_end(args);
     if (PlatformDisplayTaken()) {
-        PutDosOutput(text);
+        PutOnScreen(text, true);
     } else {
         StreamWrite(text);
     }
