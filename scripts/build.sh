@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree.  Usage: scripts/build.sh [release|sanitize]
+# Configures and builds one build tree.  Usage: scripts/build.sh [release|sanitize|fuzz]
+#   release   optimised, into build/
+#   sanitize  AddressSanitizer and UndefinedBehaviorSanitizer, into build-sanitize/
+#   fuzz      clang's libFuzzer targets of both programs, into build-fuzz/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
 case "$kind" in
     release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     sanitize) dir=build-sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON) ;;
-    *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
+    fuzz) dir=build-fuzz
+          flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DCMAKE_CXX_COMPILER=clang++) ;;
+    *) echo "usage: $0 [release|sanitize|fuzz]" >&2; exit 2 ;;
 esac
+flags+=(-DWARNINGS_AS_ERRORS=ON)
 # A compiler cache, when present, shares object files between build trees and
 # checkouts of the same sources.
 if command -v ccache >/dev/null 2>&1; then

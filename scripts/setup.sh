@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config clang-format ccache
+    build-essential cmake pkg-config clang clang-format libclang-rt-dev ccache
     libgtest-dev libgmock-dev
-    libncurses-dev libsdl2-dev
+    libncurses-dev libsdl2-dev libchafa-dev
     tmux freedoom chocolate-doom
     time
 )

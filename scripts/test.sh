@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both programs twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds and checks
-# the formatting of the sources.
+# UndefinedBehaviorSanitizer), runs every test in both builds, runs every fuzz
+# target for a short while in a third build (clang's libFuzzer) and checks the
+# formatting of the sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,10 +13,10 @@ if [ ${#sources[@]} -gt 0 ]; then
 fi
 
 status=0
-for kind in release sanitize; do
+for kind in release sanitize fuzz; do
     echo "== build: $kind"
     scripts/build.sh "$kind"
-    dir=build; [ "$kind" = sanitize ] && dir=build-sanitize
+    dir=build; [ "$kind" != release ] && dir=build-$kind
     echo "== tests: $kind"
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=1
 done

@@ -217,12 +217,13 @@ constexpr std::array<std::pair<int, const char*>, 21> KnownThingSprites = {{
 }};
 
 const DemoSprite& ThingSprite(const std::vector<DemoSprite>& sprites, int thing) {
-    for (const auto& [slot, name] : KnownThingSprites) {
-        if (slot != thing) {
+    for (const auto& known : KnownThingSprites) {
+        if (known.first != thing) {
             continue;
         }
-        const auto found = std::find_if(sprites.begin(), sprites.end(),
-                                        [&](const DemoSprite& s) { return s.name == name; });
+        const auto found = std::find_if(sprites.begin(), sprites.end(), [&](const DemoSprite& s) {
+            return s.name == known.second;
+        });
         if (found != sprites.end()) {
             return *found;
         }
@@ -287,8 +288,9 @@ void BuildWeapons(const std::vector<DemoSprite>& sprites) {
     }};
     for (int w = 0; w < profile.weaponCount; ++w) {
         const auto& [spriteName, ammo] = weapons[static_cast<std::size_t>(w)];
+        const std::string_view wanted = spriteName;
         const auto found = std::find_if(sprites.begin(), sprites.end(),
-                                        [&](const DemoSprite& s) { return s.name == spriteName; });
+                                        [&](const DemoSprite& s) { return s.name == wanted; });
         const int first = found != sprites.end() ? found->firstFrame : 1;
         SetWeaponValue(tables, w, WeaponField::ammoType, ammo);
         for (int field = WeaponField::bobbing1Frame; field <= WeaponField::firingFrame; ++field) {
