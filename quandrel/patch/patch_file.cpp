@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_replace.h"
 #include "startup/editor_settings.h"
 #include "startup/file_names.h"
 #include "tables/game_tables.h"
@@ -96,28 +97,6 @@ std::optional<std::vector<std::uint8_t>> ReadPatchBytes(const std::string& path)
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
     return bytes;
-}
-
-// Writes the image under a temporary name first and renames it over the
-// target only when every byte reached the disk, so a failed save never
-// destroys the file it was to replace.
-bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> image) {
-    const std::string temporary = path + ".quandrel-new";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (ok) {
-        std::filesystem::rename(temporary, path, error);
-        ok = !error;
-    }
-    if (!ok) {
-        std::filesystem::remove(temporary, error);
-    }
-    return ok;
 }
 
 std::uint8_t ReleaseByte() {
@@ -252,15 +231,21 @@ int LoadCurrentPatch(std::string& name, const std::string& fullName,
 
 int SavePatch(std::string& name, int overwrite) {
     const std::string& patchdir = Settings().patchdir;
-    // An empty patch directory is the current directory.
-    if (!patchdir.empty() && !std::filesystem::is_directory(patchdir)) {
+    // An empty patch directory is the current directory; a named one is found
+    // whatever its case, as loading finds it.
+    std::error_code error;
+    if (!patchdir.empty() && !std::filesystem::is_directory(DosFindPath(patchdir), error)) {
         return Refuse(name, "Patch directory " + patchdir + " not found!");
     }
     const std::string fullName = PatchFullName(name);
     const std::string target = DosFindPath(fullName);
-    if (overwrite == 0) {
-        if (std::FILE* existing = std::fopen(target.c_str(), "rb")) {
-            std::fclose(existing);
+    // Any file of that name counts, also one that cannot be read.
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
+        const std::string refusal = FileReplaceRefusal(target);
+        if (!refusal.empty()) {
+            return Refuse(name, "Cannot replace patch file " + fullName + ": " + refusal + "!");
+        }
+        if (overwrite == 0) {
             return StatusNothing;
         }
     }
@@ -277,8 +262,9 @@ int SavePatch(std::string& name, int overwrite) {
         image.push_back(2);
         AppendSections(SharedSections, image);
     }
-    if (!WriteFileSafely(target, image)) {
-        return Refuse(name, "Cannot write patch file " + fullName + "!");
+    std::string why;
+    if (!FileReplace(target, image, why)) {
+        return Refuse(name, "Cannot write patch file " + fullName + ": " + why + "!");
     }
     name = "Patch file " + fullName + " written.";
     return StatusOk;

@@ -18,10 +18,12 @@ inline constexpr char PatchHeader[] = "Patch File for Quandrel v2.0"; // written
 inline constexpr std::size_t PatchHeaderLength = sizeof(PatchHeader) - 1;
 
 // Writes the current tables into the patch file `name` (relative to the patch
-// directory). Returns -1, leaving `name` as it was, when the file exists and
-// `overwrite` is 0; otherwise replaces `name` by the status message and
-// returns StatusOk or StatusError. A failed write leaves any older file of
-// that name as it was.
+// directory, both found whatever their case). Returns -1, leaving `name` as it
+// was, when a file of that name exists (readable or not) and `overwrite` is 0;
+// otherwise replaces `name` by the status message and returns StatusOk or
+// StatusError. A directory or a read-only file of that name is never replaced.
+// The file is replaced as a whole (FileReplace): a failed save leaves any older
+// file of that name as it was, a replaced one keeps its permission bits.
 int SavePatch(std::string& name, int overwrite);
 
 // Reads the patch file `name` into the tables, converting a profile-0 patch

@@ -364,19 +364,93 @@ TEST_F(PatchTest, SaveFailuresAreReported) {
     EXPECT_EQ(SavePatch(name, 0), StatusError);
     EXPECT_EQ(name, "Patch directory " + (dir / "missing") + " not found!");
 
+    // A name too long for the file system is a directory not found, not an exception.
+    Settings().patchdir = dir / std::string(5000, 'd');
+    name = "p.qvr";
+    EXPECT_EQ(SavePatch(name, 0), StatusError);
+    EXPECT_EQ(name, "Patch directory " + Settings().patchdir + " not found!");
+
     Settings().patchdir = "/proc";
     name = "p.qvr";
     EXPECT_EQ(SavePatch(name, 0), StatusError);
-    EXPECT_EQ(name, "Cannot write patch file /proc/p.qvr!");
+    EXPECT_TRUE(name.starts_with("Cannot write patch file /proc/p.qvr: ")) << name;
 
     // A target that cannot be replaced keeps what it held.
     Settings().patchdir = dir.path().string();
     std::filesystem::create_directories(dir.path() / "taken" / "inside");
-    name = "taken";
-    EXPECT_EQ(SavePatch(name, 1), StatusError);
-    EXPECT_EQ(name, "Cannot write patch file " + Full("taken") + "!");
+    for (int overwrite : {0, 1}) {
+        name = "taken";
+        EXPECT_EQ(SavePatch(name, overwrite), StatusError);
+        EXPECT_EQ(name, "Cannot replace patch file " + Full("taken") + ": it is a directory!");
+    }
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "taken" / "inside"));
-    EXPECT_FALSE(std::filesystem::exists(Full("taken.quandrel-new")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no new file left behind";
+}
+
+TEST_F(PatchTest, SavingAsksWheneverTheNameExistsEvenUnreadable) {
+    UseVersion(1);
+    // A link to nothing and a file nobody may read cannot be opened, yet they exist.
+    std::filesystem::create_symlink(dir / "nowhere.qvr", dir / "dangling.qvr");
+    WriteFileBytes(Full("locked.qvr"), {1, 2, 3});
+    std::filesystem::permissions(Full("locked.qvr"), std::filesystem::perms::owner_write);
+    for (const char* file : {"dangling.qvr", "locked.qvr"}) {
+        SCOPED_TRACE(file);
+        std::string name = file;
+        EXPECT_EQ(SavePatch(name, 0), StatusNothing);
+        EXPECT_EQ(name, file);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.qvr"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere.qvr"));
+    std::filesystem::permissions(Full("locked.qvr"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(ReadFileBytes(Full("locked.qvr")).size(), 3u);
+}
+
+TEST_F(PatchTest, ReadOnlyPatchIsNeverReplaced) {
+    UseVersion(1);
+    WriteFileBytes(Full("kept.qvr"), {1, 2, 3});
+    std::filesystem::permissions(Full("kept.qvr"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read);
+    for (int overwrite : {0, 1}) {
+        std::string name = "kept.qvr";
+        EXPECT_EQ(SavePatch(name, overwrite), StatusError);
+        EXPECT_EQ(name, "Cannot replace patch file " + Full("kept.qvr") + ": it is read-only!");
+    }
+    EXPECT_EQ(ReadFileBytes(Full("kept.qvr")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::filesystem::status(Full("kept.qvr")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+}
+
+TEST_F(PatchTest, ReplacedPatchKeepsItsPermissionBitsAndLinks) {
+    namespace fs = std::filesystem;
+    UseVersion(1);
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    WriteFileBytes(Full("mine.qvr"), {1});
+    fs::permissions(Full("mine.qvr"), mode);
+    fs::create_directories(dir.path() / "store");
+    WriteFileBytes(dir / "store/real.qvr", {2});
+    fs::create_symlink(dir / "store/real.qvr", dir / "link.qvr");
+    for (const char* file : {"mine.qvr", "link.qvr"}) {
+        std::string name = file;
+        EXPECT_EQ(SavePatch(name, 1), StatusOk) << name;
+        EXPECT_EQ(ReadFileBytes(Full(file)).size(), 66874u) << file;
+    }
+    EXPECT_EQ(fs::status(Full("mine.qvr")).permissions(), mode);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.qvr"));
+    EXPECT_EQ(ReadFileBytes(dir / "store/real.qvr").size(), 66874u);
+}
+
+TEST_F(PatchTest, SaveFindsThePatchDirectoryWhateverItsCase) {
+    UseVersion(1);
+    std::filesystem::create_directories(dir.path() / "patches");
+    Settings().patchdir = dir / "Patches";
+    std::string name = "p.qvr";
+    ASSERT_EQ(SavePatch(name, 0), StatusOk) << name;
+    EXPECT_EQ(ReadFileBytes(dir / "patches/p.qvr").size(), 66874u);
+    name = "p.qvr";
+    EXPECT_EQ(LoadPatch(name, 0), StatusOk) << name;
 }
 
 TEST_F(PatchTest, EmptyPatchDirectoryIsTheCurrentDirectory) {

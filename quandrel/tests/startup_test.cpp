@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -334,4 +335,40 @@ TEST_F(StartupTest, BatchModeWorksForEveryRelease) {
         EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), c.patchSize);
         EXPECT_EQ(ReadFileBytes(dir / "doom.exe"), before);
     }
+}
+
+TEST_F(StartupTest, SaveFlushesThePatchBeforeTheRenameAndTheDirectoryAfter) {
+    WriteStandInExe(dir / "doom.exe", 687001);
+    WriteText("doom.wad", "IWAD");
+    const TempDir traceDir;
+    const std::string trace = traceDir / "trace.txt";
+    std::string log;
+    const int result = RunProgram("/usr/bin/strace",
+                                  {"-f", "-o", trace, "-e",
+                                   "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                                   QUANDREL_BINARY, "-save", "p.qvr"},
+                                  dir.path(), log);
+    if (result != 0 && !std::filesystem::exists(dir / "p.qvr")) {
+        GTEST_SKIP() << "strace cannot trace here: " << log;
+    }
+    ASSERT_EQ(result, 0) << log;
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(trace);
+    const std::string calls(bytes.begin(), bytes.end());
+    // The new file's descriptor, flushed before the rename; then the directory's.
+    const std::regex created("\"p\\.qvr\\.quandrel-new\", O_WRONLY[^\n]*= ([0-9]+)");
+    std::smatch file;
+    ASSERT_TRUE(std::regex_search(calls, file, created)) << calls;
+    const std::size_t flushed = calls.find("fsync(" + file[1].str() + ")", file.position(0));
+    const std::size_t renamed = calls.find("\"p.qvr.quandrel-new\", ", file.position(0) + 1);
+    ASSERT_NE(flushed, std::string::npos) << calls;
+    ASSERT_NE(renamed, std::string::npos) << calls;
+    EXPECT_LT(flushed, renamed) << calls;
+    const std::regex directory("O_DIRECTORY[^\n]*= ([0-9]+)");
+    std::smatch opened;
+    const std::string afterRename = calls.substr(renamed);
+    ASSERT_TRUE(std::regex_search(afterRename, opened, directory)) << calls;
+    EXPECT_NE(afterRename.find("fsync(" + opened[1].str() + ")", opened.position(0)),
+              std::string::npos)
+        << calls;
+    EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), 66874u);
 }

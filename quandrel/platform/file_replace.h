@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writing a whole file so that an interruption at any moment (a full disk, a
+// crash, a kill) leaves under its name either the file as it was or the new
+// one, never a part of either.
+
+// Why an existing file must not be replaced: "it is a directory", "it is
+// read-only" (the user may not write it, or it has no write permission for
+// anyone, as a file marked read-only), or "" when it may be, or does not exist.
+std::string FileReplaceRefusal(const std::string& path);
+
+// Writes `bytes` into a new file beside `path`, flushes it to the disk,
+// renames it over `path` and flushes the directory. A file replaced keeps its
+// permission bits (and, where the system allows it, its owner); a link keeps
+// pointing where it did, the file it points at is replaced. False when a step
+// failed: `why` then tells what the system said, no new file is left behind and
+// the old one is as it was.
+bool FileReplace(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why);
