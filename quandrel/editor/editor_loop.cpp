@@ -120,6 +120,8 @@ int32_t WeaponRowFrame() {
     return WeaponValue(Tables(), WeaponItem(), WeaponRows[WeaponRow() - 1].field);
 }
 
+bool JumpTo(ScreenId target, int item);
+
 // --- Enter ---
 
 // Asks for a number in the current base; false when cancelled.
@@ -208,7 +210,8 @@ void EnterKey() {
         EditWith(SetSoundField);
         break;
     case ScreenId::ThingList:
-        SetLevel(RedrawLevel::None);
+        // The list has nothing to type: Enter opens the thing's editor, as j does.
+        JumpTo(ScreenId::ThingEditor, EditorView(ScreenId::ThingList).itemIndex);
         break;
     case ScreenId::SpriteEditor:
         EnterOnSpriteEditor();

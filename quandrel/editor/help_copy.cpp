@@ -12,6 +12,7 @@
 #include "editor/prompts.h"
 #include "editor/saved_rect.h"
 #include "editor/screen.h"
+#include "editor/screen_focus.h"
 #include "platform/console.h"
 #include "startup/editor_settings.h"
 #include "tables/game_tables.h"
@@ -162,7 +163,13 @@ void ShowHelp() {
         ShowMessage("Out of memory!!", StatusError);
         return;
     }
-    DrawBox(SingleBorder, BoxAttr, 10, 10, 70, 41);
+    // The list of keys is what must be read; then the heading, the box.
+    const ScreenRect box = {10, 10, 70, 41};
+    const BoxFocus focus({{12, 18, 68, 18 + static_cast<int>(KeyHelpTable.size()) - 1},
+                          {12, 12, 68, 18 + static_cast<int>(KeyHelpTable.size()) - 1},
+                          box,
+                          WithShadow(box)});
+    DrawBox(SingleBorder, BoxAttr, box.left, box.top, box.right, box.bottom);
     ConSetAttr(BoxAttr);
     for (const PlacedText& line : HelpHeading) {
         PutText(line.column, line.row, line.text);
@@ -182,6 +189,9 @@ void ShowAbout() {
         ShowMessage("Out of memory!", StatusError);
         return;
     }
+    // From the program's description to the last setting is what must be
+    // read (a 24-row window holds it); then both boxes whole.
+    const BoxFocus focus({{15, 15, 65, 38}, {15, 12, 66, 41}});
     DrawBox(SingleBorder, BoxAttr, 20, 12, 60, 26);
     DrawBox(SingleBorder, BoxAttr, 15, 30, 65, 40);
     ConSetAttr(BoxAttr);

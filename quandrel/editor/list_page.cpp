@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/screen.h"
+#include "editor/screen_focus.h"
 #include "platform/console.h"
 
 PageRows PageRowsToPaint(const ScreenView& view, RedrawLevel level) {
@@ -45,6 +46,11 @@ void DrawListScreen(const ListLayout& layout) {
         ConSetAttr(PanelAttr);
         layout.drawRow(record, ListFirstRow + k, record == view.itemIndex);
     }
+    const int row = ListFirstRow + view.itemIndex - view.topIndex;
+    const size_t field = static_cast<size_t>(view.fieldNumber - 1);
+    const ListField& place = layout.fields[field < layout.fields.size() ? field : 0];
+    FocusOnScreen({{place.column, row, place.column + place.room - 1, row},
+                   {layout.left, row, layout.right, row}});
 }
 
 void PutListField(int column, int row, std::string_view text, int fieldNumber, bool current) {

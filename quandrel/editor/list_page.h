@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "editor/editor_state.h"
@@ -19,19 +20,29 @@ struct PageRows {
 };
 PageRows PageRowsToPaint(const ScreenView& view, RedrawLevel level);
 
-// One list screen: its box, its two header lines and how to draw one row.
+// Where a field of a list row stands: its first column and the cells up to
+// the next column.
+struct ListField {
+    int column;
+    int room;
+};
+
+// One list screen: its box, its two header lines, its fields (field number
+// n is fields[n - 1]) and how to draw one row.
 struct ListLayout {
     int left, top, right, bottom;
     int headerColumn;
     const char* header1; // on row 5
     const char* header2; // on row 6
+    std::span<const ListField> fields;
     // Draws record `record` on screen row `row`; `current` is true on the
     // cursor's row, whose fields are highlighted.
     void (*drawRow)(int record, int row, bool current);
 };
 
 // Draws the current screen's list at the current redraw level: at Full the
-// box and headers too. Rows past the end of a short table stay blank.
+// box and headers too. Rows past the end of a short table stay blank. The
+// current field of the cursor's row is the screen's focus.
 void DrawListScreen(const ListLayout& layout);
 
 // Writes a value of a list row: in the colour of its field number on the

@@ -5,6 +5,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/screen.h"
+#include "editor/screen_focus.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -33,6 +34,11 @@ class SavedBoxRows {
   private:
     std::vector<uint8_t> area_;
 };
+
+// The rectangle of a centred box of half-width w.
+ScreenRect CentredBox(int w) {
+    return {40 - w, BoxTop, 40 + w, BoxBottom};
+}
 
 // Draws a centred box of half-width w with the message on its middle row.
 void OpenCentredBox(int w, uint8_t attr, std::string_view message) {
@@ -102,14 +108,21 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
     }
     const int messageLength = static_cast<int>(message.size());
     const int w = (messageLength + fieldLength + 6) / 2;
+    const int fieldColumn = 40 - w + 4 + messageLength;
     SavedBoxRows saved;
+    const ScreenRect box = CentredBox(w);
+    const BoxFocus focus({{box.left + 2, BoxTextRow, fieldColumn + fieldLength - 1, BoxTextRow},
+                          box,
+                          WithShadow(box)});
     OpenCentredBox(w, PromptAttr, message);
-    return ReadLine(40 - w + 4 + messageLength, BoxTextRow, buffer, fieldLength, kind);
+    return ReadLine(fieldColumn, BoxTextRow, buffer, fieldLength, kind);
 }
 
 void ShowMessage(std::string_view message, int attr) {
     const int w = (static_cast<int>(message.size()) + 4) / 2;
     SavedBoxRows saved;
+    const ScreenRect box = CentredBox(w);
+    const BoxFocus focus({box, WithShadow(box)});
     OpenCentredBox(w, static_cast<uint8_t>(attr), message);
     if (KeyRead() == 0) {
         KeyRead();

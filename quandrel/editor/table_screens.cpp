@@ -6,6 +6,7 @@
 #include "editor/item_names.h"
 #include "editor/list_page.h"
 #include "editor/screen.h"
+#include "editor/screen_focus.h"
 #include "platform/console.h"
 #include "tables/game_tables.h"
 #include "tables/table_names.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int WeaponLabelColumn = 22;
 constexpr int WeaponValueColumn = 39;
+constexpr int WeaponNameColumn = 53; // a frame's name, in brackets
 constexpr int WeaponFirstRow = 20;
 constexpr int WeaponFirstFrameLine = 6;
 constexpr int WeaponLineCount = 11;
@@ -93,6 +95,8 @@ void DrawFrameRow(int frame, int row, bool current) {
         6, current);
 }
 
+constexpr ListField FrameFields[] = {{22, 5}, {27, 8}, {35, 7}, {42, 10}, {52, 9}, {61, 15}};
+
 constexpr ListLayout FrameListLayout = {
     4,
     3,
@@ -101,6 +105,7 @@ constexpr ListLayout FrameListLayout = {
     7,
     "Frame             Sprite   Bright  Next                  Code",
     "Number   Name     # sub#   Sprite  Frame #   Duration   Pointer",
+    FrameFields,
     DrawFrameRow};
 
 // --- The sound list ---
@@ -124,9 +129,17 @@ void DrawSoundRow(int record, int row, bool current) {
         current);
 }
 
-constexpr ListLayout SoundListLayout = {
-    16,          3, 64, 47, 19, "Sound   Text", "Number  Offset   Name     0 / 1    \"Value\"",
-    DrawSoundRow};
+constexpr ListField SoundFields[] = {{27, 8}, {47, 9}, {56, 8}};
+
+constexpr ListLayout SoundListLayout = {16,
+                                        3,
+                                        64,
+                                        47,
+                                        19,
+                                        "Sound   Text",
+                                        "Number  Offset   Name     0 / 1    \"Value\"",
+                                        SoundFields,
+                                        DrawSoundRow};
 
 // --- The sprite list ---
 
@@ -139,8 +152,11 @@ void DrawSpriteRow(int sprite, int row, bool current) {
     PutName(46, row, SpriteName(sprite), 4, 8);
 }
 
+constexpr ListField SpriteFields[] = {{38, 8}};
+
 constexpr ListLayout SpriteListLayout = {
-    26, 3, 54, 47, 29, "Sprite   Text    Sprite", "Number   Offset  Name", DrawSpriteRow};
+    26,           3, 54, 47, 29, "Sprite   Text    Sprite", "Number   Offset  Name", SpriteFields,
+    DrawSpriteRow};
 
 } // namespace
 
@@ -149,14 +165,20 @@ void DrawWeaponScreen() {
     if (editor.redrawLevel == RedrawLevel::None) {
         return;
     }
-    const int weapon = EditorView(ScreenId::WeaponEditor).itemIndex;
+    const ScreenView& view = EditorView(ScreenId::WeaponEditor);
+    const int weapon = view.itemIndex;
+    const ScreenRect box = {20, 18, 60, 32};
+    const int y = WeaponFirstRow + 2 + view.fieldNumber;
+    FocusOnScreen({{WeaponValueColumn, y, WeaponNameColumn - 2, y},
+                   {WeaponLabelColumn, y, box.right - 1, y},
+                   WithShadow(box)});
     if (editor.redrawLevel == RedrawLevel::Full) {
-        DrawBox(DoubleBorder, PanelAttr, 20, 18, 60, 32);
+        DrawBox(DoubleBorder, PanelAttr, box.left, box.top, box.right, box.bottom);
         ConSetAttr(PanelAttr);
         for (int line = 0; line < WeaponLineCount; ++line) {
             PutText(WeaponLabelColumn, WeaponFirstRow + line, WeaponLineLabels[line]);
             if (line >= WeaponFirstFrameLine) {
-                PutText(52, WeaponFirstRow + line, "[");
+                PutText(WeaponNameColumn - 1, WeaponFirstRow + line, "[");
                 PutText(58, WeaponFirstRow + line, "]");
             }
         }
@@ -171,7 +193,7 @@ void DrawWeaponScreen() {
         PutText(WeaponValueColumn, WeaponFirstRow + line, WeaponLineValue(weapon, line));
         if (line >= WeaponFirstFrameLine) {
             const int frame = WeaponValue(Tables(), weapon, line - WeaponFirstFrameLine + 1);
-            PutName(53, WeaponFirstRow + line, FrameName(frame), 5, 5);
+            PutName(WeaponNameColumn, WeaponFirstRow + line, FrameName(frame), 5, 5);
         }
     }
 }

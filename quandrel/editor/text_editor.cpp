@@ -12,6 +12,7 @@
 #include "editor/prompts.h"
 #include "editor/saved_rect.h"
 #include "editor/screen.h"
+#include "editor/screen_focus.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "tables/game_tables.h"
@@ -52,7 +53,10 @@ void DrawTextRow(int record, int row, bool current) {
     PutListField(14, row, ListText(TextAt(tables, offset)), 1, current);
 }
 
-constexpr ListLayout TextListLayout = {3, 3, 77, 47, 5, "Text", "Offset   Text", DrawTextRow};
+constexpr ListField TextFields[] = {{14, 63}};
+
+constexpr ListLayout TextListLayout = {3,          3,          77, 47, 5, "Text", "Offset   Text",
+                                       TextFields, DrawTextRow};
 
 // --- Showing a string with its escape codes ---
 
@@ -295,9 +299,16 @@ int EditString(bool viewOnly) {
         return -1;
     }
 
-    DrawBox(SingleBorder, ViewAttr, 1, 1, 80, 24);
+    // Typing goes on in the input box (the cursor always stays in view);
+    // the string shown comes next, whole where there is room.
+    const ScreenRect viewBox = {1, 1, 80, 24};
+    const ScreenRect inputBox = {1, 27, 80, 49};
+    const BoxFocus focus = viewOnly ? BoxFocus({viewBox, WithShadow(viewBox)})
+                                    : BoxFocus({inputBox, WithShadow(inputBox), viewBox});
+    DrawBox(SingleBorder, ViewAttr, viewBox.left, viewBox.top, viewBox.right, viewBox.bottom);
     if (!viewOnly) {
-        DrawBox(SingleBorder, PromptAttr, 1, 27, 80, 49);
+        DrawBox(SingleBorder, PromptAttr, inputBox.left, inputBox.top, inputBox.right,
+                inputBox.bottom);
     }
     ConSetAttr(ViewAttr);
     PutText(TextLeft, 3, "This is the current text string:");

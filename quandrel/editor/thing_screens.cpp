@@ -1,6 +1,7 @@
 #include "editor/thing_screens.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "editor/item_names.h"
 #include "editor/list_page.h"
 #include "editor/screen.h"
+#include "editor/screen_focus.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "tables/game_tables.h"
@@ -47,6 +49,12 @@ int LastShownRow(const PanelRows& panel) {
     return panel.lastRow;
 }
 
+// The panel's box; in profile 0 the frames box ends a row early.
+ScreenRect PanelBox(const PanelRows& panel) {
+    return {panel.left, panel.top, panel.right,
+            panel.bottom - (panel.lastRow - LastShownRow(panel))};
+}
+
 std::string RowName(int16_t panel, int32_t value) {
     return panel == SoundPanel ? SoundName(value) : FrameName(value);
 }
@@ -54,8 +62,8 @@ std::string RowName(int16_t panel, int32_t value) {
 void DrawFieldPanel(const PanelRows& panel, int thing, bool full) {
     const int lastRow = LastShownRow(panel);
     if (full) {
-        DrawBox(DoubleBorder, PanelAttr, panel.left, panel.top, panel.right,
-                panel.bottom - (panel.lastRow - lastRow));
+        const ScreenRect box = PanelBox(panel);
+        DrawBox(DoubleBorder, PanelAttr, box.left, box.top, box.right, box.bottom);
         ConSetAttr(PanelAttr);
         for (int r = panel.firstRow; r <= lastRow; ++r) {
             const int y = r + panel.rowShift;
@@ -87,9 +95,11 @@ struct BitColumn {
 };
 constexpr BitColumn BitColumns[] = {{0, 30, 12, 15, 19}, {16, 14, 42, 45, 49}};
 
+constexpr ScreenRect BitsBox = {10, 28, 70, 47};
+
 void DrawBitsPanel(int thing, bool full) {
     if (full) {
-        DrawBox(DoubleBorder, PanelAttr, 10, 28, 70, 47);
+        DrawBox(DoubleBorder, PanelAttr, BitsBox.left, BitsBox.top, BitsBox.right, BitsBox.bottom);
     }
     const auto bits = static_cast<uint32_t>(ThingValue(Tables(), thing, ThingField::bits));
     for (const BitColumn& column : BitColumns) {
@@ -121,6 +131,28 @@ void DrawHeaderPanel(int thing, bool full) {
     PutText(11, 7, Editor().decimalMode ? "Decimal" : "Hex    ");
 }
 
+// The current row's value, the whole row and its panel are the screen's focus.
+void FocusOnThingRow(int r) {
+    for (const PanelRows& panel : FieldPanels) {
+        if (r >= panel.firstRow && r <= panel.lastRow) {
+            const int y = r + panel.rowShift;
+            const int valueEnd = panel.nameColumn != 0 ? panel.nameColumn - 2 : panel.right - 1;
+            const int rowEnd = panel.nameColumn != 0 ? NameCloseColumn : panel.right - 1;
+            FocusOnScreen({{panel.valueColumn, y, valueEnd, y},
+                           {panel.labelColumn, y, rowEnd, y},
+                           WithShadow(PanelBox(panel))});
+            return;
+        }
+    }
+    const int bit = std::clamp(r - ThingFirstBitRow, 0, 31);
+    const BitColumn& column = BitColumns[bit < 16 ? 0 : 1];
+    const int y = bit + column.rowShift;
+    const int nameEnd = column.nameColumn + static_cast<int>(std::strlen(ThingBitNames[bit])) - 1;
+    FocusOnScreen({{column.boxColumn, y, column.boxColumn + 2, y},
+                   {column.numberColumn, y, nameEnd, y},
+                   WithShadow(BitsBox)});
+}
+
 // --- The thing list ---
 
 void DrawThingRow(int thing, int row, bool current) {
@@ -146,6 +178,8 @@ void DrawThingRow(int thing, int row, bool current) {
                  4, current);
 }
 
+constexpr ListField ThingListFields[] = {{32, 8}, {40, 12}, {52, 9}, {61, 15}};
+
 constexpr ListLayout ThingListLayout = {
     4,
     3,
@@ -154,6 +188,7 @@ constexpr ListLayout ThingListLayout = {
     7,
     "Thing                      Thing     Hit             Missile",
     "Number  Name               ID #     Points   Speed   Damage",
+    ThingListFields,
     DrawThingRow};
 
 // --- The name picker ---
@@ -206,13 +241,20 @@ void MovePicker(int scan, int n, int& s, int& f) {
     }
 }
 
+// The cells of the name shown for entry s when the first shown is f.
+ScreenRect PickedName(int s, int f) {
+    const int row = PickerFirstRow + s - f;
+    return {PickerColumn, row, PickerColumn + 17, row};
+}
+
 // Reads keys until Enter (the selected entry) or Esc (-1).
-int RunPicker(const std::vector<std::string>& names) {
+int RunPicker(const std::vector<std::string>& names, BoxFocus& focus) {
     const int n = static_cast<int>(names.size());
     int s = 0;
     int f = 0;
     for (;;) {
         DrawPickerNames(names, f, s);
+        focus.MoveFirst(PickedName(s, f));
         const int key = KeyRead();
         if (key == KeyEnter) {
             return s;
@@ -244,6 +286,7 @@ void DrawThingEditor(int16_t mask) {
     if (all || (mask & HeaderPanel)) {
         DrawHeaderPanel(thing, full);
     }
+    FocusOnThingRow(EditorView(ScreenId::ThingEditor).fieldNumber);
 }
 
 void DrawThingList() {
@@ -262,10 +305,17 @@ int SelectThingByName() {
     constexpr int left = 27, top = 10, right = 54, bottom = 41;
     std::vector<uint8_t> saved(ConRectBytes(left, top, right + 1, bottom + 1));
     ConSaveRect(left, top, right + 1, bottom + 1, saved);
-    DrawBox(SingleBorder, PromptAttr, left, top, right, bottom);
-    ConSetAttr(PromptAttr);
-    PutText(29, 12, "Select a Thing to go to:");
-    const int picked = RunPicker(names);
+    int picked = -1;
+    {
+        // The selected name first; then the title with the names, the box.
+        BoxFocus focus({PickedName(0, 0),
+                        {29, 12, 52, PickerFirstRow + PickerShown - 1},
+                        {left, top, right + 1, bottom + 1}});
+        DrawBox(SingleBorder, PromptAttr, left, top, right, bottom);
+        ConSetAttr(PromptAttr);
+        PutText(29, 12, "Select a Thing to go to:");
+        picked = RunPicker(names, focus);
+    }
     ConRestoreRect(left, top, right + 1, bottom + 1, saved);
     if (picked < 0) {
         return -1;

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "platform/viewport.h"
 
 namespace {
 
@@ -38,4 +39,5 @@ void PlatformReset() {
     VideoReset();
     ConReset();
     KeyReset();
+    ViewportReset();
 }

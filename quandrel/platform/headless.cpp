@@ -17,6 +17,7 @@ struct HeadlessState {
     std::deque<PcKey> keys;
     std::string output;
     int presents = 0;
+    Viewport view;
 };
 
 HeadlessState gHeadless;
@@ -85,6 +86,9 @@ void TakeDisplay() {}
 
 void Present() {
     ++gHeadless.presents;
+    if (gHeadless.view.termCols > 0 && VideoMode() != VideoGraphics) {
+        ViewportPlace(gHeadless.view, gHeadless.view.termCols, gHeadless.view.termRows);
+    }
 }
 
 bool ReadKey(bool wait, PcKey* key) {
@@ -145,6 +149,16 @@ size_t HeadlessKeysLeft() {
 
 std::string HeadlessOutput() {
     return gHeadless.output;
+}
+
+void HeadlessFollowViewport(int cols, int rows) {
+    gHeadless.view = Viewport{};
+    gHeadless.view.termCols = cols;
+    gHeadless.view.termRows = rows;
+}
+
+const Viewport& HeadlessViewport() {
+    return gHeadless.view;
 }
 
 int HeadlessPresentCount() {

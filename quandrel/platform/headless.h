@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/viewport.h"
+
 // The headless front end of the tests: keys come from a script, the screen is
 // read back through TextBuffer, TextDumpUtf8, VideoFrameBuffer and VideoPalette.
 //
@@ -26,3 +28,9 @@ std::string HeadlessOutput();
 
 // How often the display was brought up to date (a key read or poll, VideoPresent).
 int HeadlessPresentCount();
+
+// The screen stays whole here; a test can also follow the window that a
+// terminal of cols x rows would show, placed at every present as the terminal
+// front end places it (0 x 0 stops following).
+void HeadlessFollowViewport(int cols, int rows);
+const Viewport& HeadlessViewport();

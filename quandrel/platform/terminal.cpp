@@ -1,8 +1,9 @@
 #include "platform/terminal.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
@@ -20,8 +21,12 @@
 #include "platform/term_state.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
+#include "platform/viewport.h"
 
 namespace {
+
+// A terminal cell whose content is not known (never written, or lost).
+constexpr uint32_t UnknownCell = 0xFFFFFFFF;
 
 struct TerminalState {
     std::FILE* out = nullptr;
@@ -33,10 +38,12 @@ struct TerminalState {
     // else one per pair of the 8 basic colours with bold for bright text.
     bool pairPerAttribute = false;
     TermColourDepth depth = TermColours16;
-    // What the terminal shows: the mode, the text cells, the picture's cells.
+    // What the terminal shows: the mode, the window onto the text screen and
+    // each terminal cell of it (character | attribute << 8), the picture's cells.
     int shownMode = -1;
     bool textValid = false;
-    std::array<uint16_t, TextCols * TextMaxRows> shownText{};
+    Viewport view;
+    std::vector<uint32_t> shownText;
     bool tooSmall = false;
     bool pictureValid = false;
     TermPicture picture;
@@ -127,12 +134,12 @@ void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
     mvwadd_wch(stdscr, row - 1, col - 1, &cell);
 }
 
-void ShowNotice(int rowsNeeded) {
+void ShowNotice() {
     wbkgdset(stdscr, ' ');
     werase(stdscr);
     const std::string notice[] = {
         "The terminal is too small.",
-        "Needed: " + std::to_string(TextCols) + " x " + std::to_string(rowsNeeded) +
+        "Needed: " + std::to_string(ViewportMinCols) + " x " + std::to_string(ViewportMinRows) +
             ", it has: " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
         "Please enlarge it to go on.",
     };
@@ -147,35 +154,94 @@ void ShowNotice(int rowsNeeded) {
     doupdate();
 }
 
+// When the window moved up or down by fewer rows than it has, the rows it
+// still shows are moved with the terminal's scrolling (ncurses sends it as a
+// scrolling region where the terminal has one) instead of being sent again.
+void ScrollWithWindow(const Viewport& before, const Viewport& view) {
+    const int by = view.top - before.top;
+    if (by == 0 || std::abs(by) >= view.rows || !before.usable || before.cols != view.cols ||
+        before.rows != view.rows || before.left != view.left || before.termCols != view.termCols ||
+        before.termRows != view.termRows) {
+        return;
+    }
+    wsetscrreg(stdscr, 0, view.rows - 1);
+    scrollok(stdscr, TRUE);
+    wscrl(stdscr, by);
+    scrollok(stdscr, FALSE);
+    wsetscrreg(stdscr, 0, LINES - 1);
+    const auto width = static_cast<size_t>(COLS);
+    auto rowAt = [&](int row) { return gTerm.shownText.begin() + static_cast<long>(row * width); };
+    if (by > 0) {
+        std::copy(rowAt(by), rowAt(view.rows), rowAt(0));
+        std::fill(rowAt(view.rows - by), rowAt(view.rows), UnknownCell);
+    } else {
+        std::copy_backward(rowAt(0), rowAt(view.rows + by), rowAt(view.rows));
+        std::fill(rowAt(0), rowAt(-by), UnknownCell);
+    }
+}
+
+// A blank looks the same whatever its foreground: in a window, where every
+// byte of a move counts, a blank is sent again only for a new background.
+bool LooksAlike(uint32_t shown, uint32_t value) {
+    auto blank = [](uint32_t cell) {
+        const uint32_t ch = cell & 0xFF;
+        return ch == ' ' || ch == 0 || ch == 0xFF;
+    };
+    return shown == value ||
+           (shown != UnknownCell && blank(shown) && blank(value) && (shown >> 12) == (value >> 12));
+}
+
+// The cursor where the window shows its cell; hidden when the window does not.
+// A hidden cursor in a window is left where the last write put it (no move sent).
+void PlaceCursor(const Viewport& view, bool cut) {
+    const ConCursor shape = ConCursorShape();
+    leaveok(stdscr, cut && shape == ConCursorHidden ? TRUE : FALSE);
+    const int termCol = ConWhereX() - view.left + 1;
+    const int termRow = ConWhereY() - view.top + 1;
+    const bool inside =
+        termCol >= 1 && termCol <= view.cols && termRow >= 1 && termRow <= view.rows;
+    curs_set(shape == ConCursorHidden || !inside ? 0 : (shape == ConCursorSolid ? 2 : 1));
+    wmove(stdscr, inside ? termRow - 1 : 0, inside ? termCol - 1 : 0);
+}
+
+// The text screen, or the window onto it that the terminal has room for. A
+// terminal that holds the whole screen gets exactly the cells it always had.
 void PresentText() {
-    const int rows = TextRows();
-    if (COLS < TextCols || LINES < rows) {
-        ShowNotice(rows);
+    const Viewport before = gTerm.view;
+    Viewport& view = gTerm.view;
+    ViewportPlace(view, COLS, LINES);
+    if (!view.usable) {
+        ShowNotice();
         gTerm.tooSmall = true;
         gTerm.textValid = false;
         return;
     }
     gTerm.tooSmall = false;
-    if (!gTerm.textValid) {
+    const bool cut = view.rowBar || view.columnBar;
+    idlok(stdscr, cut ? TRUE : FALSE);
+    const size_t cells = static_cast<size_t>(COLS) * static_cast<size_t>(LINES);
+    if (!gTerm.textValid || gTerm.shownText.size() != cells) {
         wbkgdset(stdscr, ' ');
         werase(stdscr);
+        gTerm.shownText.assign(cells, UnknownCell);
+    } else if (cut) {
+        ScrollWithWindow(before, view);
     }
-    for (int row = 1; row <= rows; ++row) {
-        for (int col = 1; col <= TextCols; ++col) {
-            const uint8_t ch = TextChar(col, row);
-            const uint8_t attr = TextAttr(col, row);
-            const uint16_t value = static_cast<uint16_t>(ch | attr << 8);
-            uint16_t& shown = gTerm.shownText[static_cast<size_t>((row - 1) * TextCols + col - 1)];
-            if (!gTerm.textValid || shown != value) {
-                PutCell(col, row, ch, attr);
+    const int usedCols = view.cols + (view.rowBar ? 1 : 0);
+    const int usedRows = view.rows + (view.columnBar ? 1 : 0);
+    for (int row = 1; row <= usedRows; ++row) {
+        for (int col = 1; col <= usedCols; ++col) {
+            const ViewportCell cell = ViewportCellAt(view, col, row);
+            const uint32_t value = static_cast<uint32_t>(cell.ch | cell.attr << 8);
+            uint32_t& shown = gTerm.shownText[static_cast<size_t>((row - 1) * COLS + col - 1)];
+            if (cell.shown && (cut ? !LooksAlike(shown, value) : shown != value)) {
+                PutCell(col, row, cell.ch, cell.attr);
                 shown = value;
             }
         }
     }
     gTerm.textValid = true;
-    const ConCursor shape = ConCursorShape();
-    curs_set(shape == ConCursorHidden ? 0 : (shape == ConCursorSolid ? 2 : 1));
-    wmove(stdscr, ConWhereY() - 1, ConWhereX() - 1);
+    PlaceCursor(view, cut);
     wnoutrefresh(stdscr);
     doupdate();
 }
@@ -384,6 +450,11 @@ void TerminalUseStreams(std::FILE* out, std::FILE* in, const char* type) {
     gTerm.out = out;
     gTerm.in = in;
     gTerm.type = type;
+}
+
+bool TerminalScreenCell(int termCol, int termRow, int* col, int* row) {
+    return gTerm.open && !gTerm.tooSmall && VideoMode() != VideoGraphics &&
+           ViewportScreenCell(gTerm.view, termCol, termRow, col, row);
 }
 
 void TerminalRepaintAll() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_state.h"
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/frontend.h"
 #include "platform/headless.h"
@@ -109,6 +110,17 @@ int FixtureSoundOffset(int sound) {
     return (CurrentProfile().spriteCount + sound - 1) * NameSlot;
 }
 
+const ScreenShot& Shot(size_t k) {
+    const std::vector<ScreenShot>& shots = ScreensAtKeys();
+    EXPECT_LT(k + 1, shots.size());
+    static const ScreenShot empty;
+    return k + 1 < shots.size() ? shots[k + 1] : empty;
+}
+
+void TraceScreensAtKeys() {
+    TraceKeys();
+}
+
 void StartEditorFixture(int profileIndex, std::string_view script) {
     ResetQuandrelState();
     ASSERT_TRUE(SetCurrentProfileIndex(profileIndex));
@@ -120,7 +132,7 @@ void StartEditorFixture(int profileIndex, std::string_view script) {
                          profile.soundCount, profile.spriteCount, profile.textStringCount);
     FillFixture();
     HeadlessStart(script);
-    TraceKeys();
+    TraceScreensAtKeys();
 }
 
 std::string StartEditorWithExecutable(int profileIndex, std::string_view script,
@@ -158,6 +170,23 @@ uint8_t ScreenShot::Attr(int column, int row) const {
     return cells[static_cast<size_t>(((row - 1) * 80 + (column - 1)) * 2 + 1)];
 }
 
+bool ScreenShot::Shows(int column, int row) const {
+    int c = 0;
+    int r = 0;
+    return ViewportScreenCell(view, column - view.left + 1, row - view.top + 1, &c, &r);
+}
+
+int ScreenShot::RowWithAttr(uint8_t attr) const {
+    for (int row = 1; row <= 50; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (Attr(column, row) == attr) {
+                return row;
+            }
+        }
+    }
+    return 0;
+}
+
 bool ScreenShot::Contains(std::string_view text) const {
     for (int row = 1; row <= 50; ++row) {
         if (Text(1, row, 80).find(text) != std::string::npos) {
@@ -172,6 +201,13 @@ ScreenShot CurrentScreen() {
     ScreenShot shot;
     shot.cells.assign(buffer.begin(), buffer.end());
     shot.cells.resize(80 * 50 * 2, 0); // a 25-row screen reads as blank below
+    shot.cursorShown = ConCursorShape() != ConCursorHidden;
+    shot.cursorColumn = ConWhereX();
+    shot.cursorRow = ConWhereY();
+    shot.view = HeadlessViewport();
+    if (shot.view.termCols > 0) {
+        shot.shown = ViewportDumpUtf8(shot.view);
+    }
     return shot;
 }
 

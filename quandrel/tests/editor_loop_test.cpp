@@ -32,14 +32,6 @@ void RunScript(int profileIndex, std::string_view script) {
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
 }
 
-// The screen on which key k of a test's own script (after the F9) was pressed.
-const ScreenShot& Shot(size_t k) {
-    const std::vector<ScreenShot>& shots = ScreensAtKeys();
-    EXPECT_LT(k + 1, shots.size());
-    static const ScreenShot empty{std::vector<uint8_t>(8000, 0)};
-    return k + 1 < shots.size() ? shots[k + 1] : empty;
-}
-
 // --- The thing editor ---
 
 TEST(EditorLoop, OpensOnTheFirstThingAndQuitsWithoutAsking) {
@@ -208,7 +200,8 @@ TEST(EditorLoop, ThingListShowsEveryThingButTheClipboard) {
     const ScreenShot& end = Shot(4);
     EXPECT_EQ(end.Text(7, 45, 4), " 137");
     EXPECT_EQ(end.Attr(52, 45), CurrentFieldAttr); // the speed column
-    EXPECT_EQ(Shot(5).cells, end.cells);           // Enter does nothing here
+    // Enter opens the thing's editor and changes nothing.
+    EXPECT_EQ(Shot(5).Text(5, 5, 18), "Thing Number: 137 ");
     EXPECT_FALSE(Editor().unsavedChanges);
 }
 

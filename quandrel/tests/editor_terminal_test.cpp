@@ -1,6 +1,6 @@
 // The built editor in a real terminal: quandrel runs on a demo game inside a
-// private tmux server at 80 x 50; keys go in with send-keys, the screen comes
-// back with capture-pane and the executable is checked on disk afterwards.
+// private tmux server; keys go in with send-keys, the screen comes back with
+// capture-pane and the executable is checked on disk afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "editor/editor_state.h"
+#include "editor/screen.h"
+#include "editor_fixture.h"
+#include "platform/headless.h"
 #include "shell_helpers.h"
+#include "startup/run_editor.h"
 #include "tables/le_bytes.h"
 #include "test_files.h"
 
@@ -25,8 +30,12 @@ class EditorTerminalTest : public ::testing::Test {
         }
         socket_ = "quandrel-editor-test-" + std::to_string(::getpid());
         game_ = dir_.path() / "game";
+        MakeDemoGame(game_);
+    }
+
+    void MakeDemoGame(const fs::path& game) {
         std::string log;
-        ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game", {game_.string()},
+        ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game", {game.string()},
                              dir_.path().string(), log),
                   0)
             << log;
@@ -37,6 +46,14 @@ class EditorTerminalTest : public ::testing::Test {
         return RunCommand("timeout 10 tmux -L " + socket_ + " -f /dev/null " + arguments);
     }
     std::string Screen() { return Tmux("capture-pane -p -t editor"); }
+
+    // Starts quandrel on the game in a terminal of cols x rows.
+    void StartEditor(const fs::path& game, int cols, int rows) {
+        const std::string script = "cd " + game.string() + " && stty -g > ../before && " +
+                                   QUANDREL_BINARY + "; stty -g > ../after; sleep 60";
+        Tmux("new-session -d -s editor -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+             " \"env TERM=tmux-256color LANG=C.UTF-8 sh -c \\\"" + script + "\\\"\"");
+    }
 
     // Sends keys and waits until the screen shows `text`.
     void KeysUntil(const std::string& keys, const std::string& text) {
@@ -55,11 +72,7 @@ class EditorTerminalTest : public ::testing::Test {
 
 TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     const std::vector<uint8_t> before = ReadFileBytes(Exe().string());
-    const std::string script = "cd " + game_.string() + " && stty -g > ../before && " +
-                               QUANDREL_BINARY + "; stty -g > ../after; sleep 60";
-    Tmux("new-session -d -s editor -x 80 -y 50 \"env TERM=tmux-256color LANG=C.UTF-8 "
-         "sh -c \\\"" +
-         script + "\\\"\"");
+    StartEditor(game_, 80, 50);
     ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
         << Screen();
     KeysUntil("F9", "Thing Name: Player"); // closes the about box if one is open
@@ -67,8 +80,16 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     KeysUntil("F5", "Number  Offset   Name");
     KeysUntil("F2", "Thing Number: 1");
     KeysUntil("Down Enter", "Enter a new value:");
+    // The terminal shrinks inside the prompt: the window shows it, typing goes on.
+    Tmux("resize-window -t editor -x 80 -y 24");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string screen = Screen();
+        return screen.find("█") != std::string::npos &&
+               screen.find("Enter a new value:") != std::string::npos;
+    })) << Screen();
     KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
     KeysUntil("w", "Doom.exe written.");
+    Tmux("resize-window -t editor -x 80 -y 50");
     KeysUntil("F9", "Thing Number: 1");
     ASSERT_EQ(Screen().find("Doom.exe written."), std::string::npos);
     // A second edit that is never written must not reach the file.
@@ -91,6 +112,158 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     for (size_t i = 0; i < after.size(); ++i) {
         if (i < hitPoints || i >= hitPoints + 4) {
             ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
+}
+
+// One step of a session: its keys as tmux names them and as the headless
+// front end's script does.
+struct Step {
+    std::string tmux;
+    std::string headless;
+};
+
+// The step of one key pressed `count` times.
+Step Repeat(const std::string& tmux, const std::string& headless, int count) {
+    Step step;
+    for (int i = 0; i < count; ++i) {
+        step.tmux += (i > 0 ? " " : "") + tmux;
+        step.headless += headless;
+    }
+    return step;
+}
+
+// Keys a headless script holds: a name in braces or one character each.
+size_t KeyCount(const std::string& script) {
+    size_t count = 0;
+    for (size_t i = 0; i < script.size(); ++i) {
+        if (script[i] == '{') {
+            i = script.find('}', i);
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::string WithoutTrailingLines(std::string text) {
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The editor run in this process on the game by the headless front end,
+// following a terminal of cols x rows: the screens at its keys.
+std::vector<ScreenShot> HeadlessRun(const fs::path& game, const std::string& script, int cols,
+                                    int rows) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(game);
+    ResetQuandrelState();
+    EditorReset();
+    HeadlessStart(script);
+    HeadlessFollowViewport(cols, rows);
+    TraceScreensAtKeys();
+    char name[] = "quandrel";
+    char* args[] = {name, nullptr};
+    EXPECT_EQ(RunEditor(1, args), 0);
+    EXPECT_EQ(HeadlessKeysLeft(), 0u);
+    fs::current_path(previous);
+    std::vector<ScreenShot> shots = ScreensAtKeys();
+    ResetQuandrelState();
+    return shots;
+}
+
+// On the demo game at 80 x 24, 100 x 30 and 80 x 50: a thing past the thing
+// list's first window is edited (a typed value and a bit), written, and the
+// picker, help and string input boxes are opened. At every step the terminal
+// shows exactly the window the headless front end places (at 80 x 50 the
+// whole screen, as it always was), the current row and what is typed are in
+// view, and the executable changes in exactly the two fields.
+TEST_F(EditorTerminalTest, EverySizeShowsTheCurrentRowAndTheBoxesAndEditsExactly) {
+    const std::vector<Step> session = {
+        {"F9", "{F9}"},                // the about box closes
+        {"F8", "{F8}"},                // the thing list
+        Repeat("Down", "{Down}", 29),  // thing 30, past the first window
+        {"Enter", "{Enter}"},          // its editor
+        {"Down", "{Down}"},            // hit points
+        {"Enter", "{Enter}"},          // the prompt
+        {"7 7 7 Enter", "777{Enter}"}, // stored
+        Repeat("Right", "{Right}", 3), // the first bits
+        Repeat("Down", "{Down}", 15),  // bit 15, below the window
+        {"Enter", "{Enter}"},          // toggled
+        {"w", "w"},                    // written
+        {"F9", "{F9}"},                // the message closes
+        {"g", "g"},                    // the name picker
+        Repeat("Down", "{Down}", 30),  // its selection far down
+        {"Escape", "{Esc}"},           // closed
+        {"F1", "{F1}"},                // help
+        {"F9", "{F9}"},                // closed
+        {"F7", "{F7}"},                // the text strings
+        Repeat("Down", "{Down}", 2),   // the third
+        {"Enter", "{Enter}"},          // the input box
+        {"a b", "ab"},                 // typed
+        {"Escape", "{Esc}"},           // "Save your text changes?"
+        {"n", "n"},                    // not saved
+    };
+    std::string script;
+    for (const Step& step : session) {
+        script += step.headless;
+    }
+    constexpr size_t thing = 650512 + 29 * 92; // thing 30 of the demo (profile 2)
+    for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{100, 30}, std::pair{80, 50}}) {
+        SCOPED_TRACE(::testing::Message() << cols << " x " << rows);
+        const fs::path game =
+            dir_.path() / ("game" + std::to_string(cols) + "x" + std::to_string(rows));
+        const fs::path headlessGame = game.string() + "-headless";
+        MakeDemoGame(game);
+        MakeDemoGame(headlessGame);
+        const std::vector<uint8_t> before = ReadFileBytes((game / "doom2.exe").string());
+        const std::vector<ScreenShot> shots =
+            HeadlessRun(headlessGame, script + "{Esc}", cols, rows);
+        ASSERT_EQ(shots.size(), KeyCount(script) + 1);
+        // From the closed about box until the picker opens the current row is
+        // in view; in the picker, its selected name; what is typed always.
+        size_t thingKeys = 0;
+        for (size_t i = 0; session[i].tmux != "g"; ++i) {
+            thingKeys += KeyCount(session[i].headless);
+        }
+        for (size_t k = 0; k < shots.size(); ++k) {
+            const ScreenShot& shot = shots[k];
+            if (shot.cursorShown) {
+                EXPECT_TRUE(shot.Shows(shot.cursorColumn, shot.cursorRow)) << "key " << k;
+            }
+            const int current = shot.RowWithAttr(k <= thingKeys ? CurrentFieldAttr : PickedAttr);
+            if ((k >= 1 && k <= thingKeys) || (k > thingKeys && current != 0)) {
+                EXPECT_TRUE(shot.Shows(40, current)) << "key " << k;
+            }
+        }
+
+        Tmux("kill-server");
+        StartEditor(game, cols, rows);
+        size_t keys = 0;
+        for (const Step& step : session) {
+            const std::string expected = WithoutTrailingLines(shots[keys].shown);
+            ASSERT_TRUE(WaitFor([&] { return WithoutTrailingLines(Screen()) == expected; }))
+                << "before " << step.tmux << " expected:\n"
+                << expected << "\nshown:\n"
+                << Screen();
+            Tmux("send-keys -t editor " + step.tmux);
+            keys += KeyCount(step.headless);
+        }
+        const std::string expected = WithoutTrailingLines(shots[keys].shown);
+        ASSERT_TRUE(WaitFor([&] { return WithoutTrailingLines(Screen()) == expected; }))
+            << Screen();
+        Tmux("send-keys -t editor Escape");
+        ASSERT_TRUE(WaitFor([&] { return Screen().find("░") == std::string::npos; })) << Screen();
+
+        const std::vector<uint8_t> after = ReadFileBytes((game / "doom2.exe").string());
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(ReadLe32(after, thing + 8), 777);
+        EXPECT_EQ(ReadLe32(after, thing + 84), ReadLe32(before, thing + 84) ^ (1 << 15));
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (i < thing + 8 || (i >= thing + 12 && i < thing + 84) || i >= thing + 88) {
+                ASSERT_EQ(after[i], before[i]) << "byte " << i;
+            }
         }
     }
 }

@@ -131,18 +131,22 @@ TEST_F(TerminalTest, BoxesAndColoursArrive) {
     }
 }
 
-TEST_F(TerminalTest, TooSmallShowsANoticeAndRecovers) {
+TEST_F(TerminalTest, BelowTheSmallestWindowANoticeShowsAndKeysWait) {
     StartProbe();
-    Tmux("resize-window -t probe -x 60 -y 20");
+    Tmux("resize-window -t probe -x 39 -y 11");
     EXPECT_TRUE(WaitFor([&] {
-        return Screen().find("Needed: 80 x 50, it has: 60 x 20.") != std::string::npos;
+        return Screen().find("Needed: 40 x 12, it has: 39 x 11.") != std::string::npos;
     })) << Screen();
     EXPECT_EQ(Screen().find("░"), std::string::npos);
-    Tmux("resize-window -t probe -x 80 -y 50");
+    // A smaller terminal than the screen shows a window onto it, with its bar.
+    Tmux("resize-window -t probe -x 60 -y 20");
     EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
     EXPECT_EQ(Screen().find("too small"), std::string::npos);
+    EXPECT_NE(Screen().find("█"), std::string::npos) << Screen();
     SendKey("F1"); // keys act again
     EXPECT_TRUE(WaitFor([&] { return KeyLog() == "0\n59\n"; })) << KeyLog();
+    Tmux("resize-window -t probe -x 80 -y 50");
+    EXPECT_TRUE(WaitFor([&] { return Screen().find("█") == std::string::npos; })) << Screen();
 }
 
 TEST_F(TerminalTest, PictureModeShowsHalfBlocksAndLeavingRepaintsText) {

@@ -1,0 +1,127 @@
+// The editor as terminals smaller than its 80 x 50 screen show it: the
+// headless front end follows the window such a terminal would show.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+#include "editor/list_page.h"
+#include "editor/screen.h"
+#include "editor_fixture.h"
+#include "platform/headless.h"
+
+namespace {
+
+// Runs the editor on the fixture (profile 1) in a terminal of cols x rows; F9
+// first closes the about box.
+void RunIn(int cols, int rows, std::string_view script) {
+    StartEditorFixture(1, "{F9}" + std::string(script));
+    HeadlessFollowViewport(cols, rows);
+    EditorLoop();
+    EXPECT_EQ(HeadlessKeysLeft(), 0u);
+}
+
+bool ShowsRows(const ScreenShot& shot, int first, int last) {
+    return shot.Shows(40, first) && shot.Shows(40, last);
+}
+
+// Typing is always seen.
+void ExpectTheCursorShownWherever(const std::vector<ScreenShot>& shots) {
+    for (size_t k = 0; k < shots.size(); ++k) {
+        if (shots[k].cursorShown) {
+            EXPECT_TRUE(shots[k].Shows(shots[k].cursorColumn, shots[k].cursorRow)) << "key " << k;
+        }
+    }
+}
+
+TEST(EditorViewport, ListsScrollOnlyAtTheWindowsEdgeByWholeRows) {
+    std::string script = "{F3}";
+    for (int i = 0; i < 40; ++i) {
+        script += "{Down}";
+    }
+    for (int i = 0; i < 40; ++i) {
+        script += "{Up}";
+    }
+    RunIn(80, 24, script + "{Esc}");
+    for (size_t k = 1; k <= 80; ++k) {
+        const ScreenShot& before = Shot(k);
+        const ScreenShot& after = Shot(k + 1);
+        const int row = after.RowWithAttr(CurrentFieldAttr);
+        ASSERT_NE(row, 0) << k;
+        EXPECT_TRUE(after.Shows(22, row)) << "key " << k;
+        // A move that stays inside the window never scrolls it; one that
+        // leaves it scrolls by the one row it went.
+        const int scrolled = after.view.top - before.view.top;
+        EXPECT_EQ(scrolled, before.Shows(22, row) ? 0 : (k <= 40 ? 1 : -1)) << "key " << k;
+    }
+    EXPECT_EQ(Shot(1).view.top, 8);   // the list's first row came in at the top edge
+    EXPECT_EQ(Shot(41).view.top, 22); // the page's last row (45) at the bottom edge
+    EXPECT_EQ(Shot(81).view.top, 8);  // back at record 0 on row 8, at the top edge
+}
+
+TEST(EditorViewport, BoxesShowWhereInputHappensAndWhatTheyAreAbout) {
+    std::string pickerDowns;
+    for (int i = 0; i < 30; ++i) {
+        pickerDowns += "{Down}";
+    }
+    RunIn(80, 24,
+          "{Down}{Enter}123{Enter}" // keys 0..5: a prompt over the thing editor
+          "g" +
+              pickerDowns +
+              "{Esc}"               // keys 6..37: the name picker
+              "{F1}{F9}"            // keys 38, 39: help
+              "a{F9}"               // keys 40, 41: about
+              "{F7}{Enter}ab{Esc}n" // keys 42..47: the string input box
+              "{Space}{F9}{Esc}y"); // keys 48..51: the string view box, quit
+    ExpectTheCursorShownWherever(ScreensAtKeys());
+    // The prompt and the row it edits are both in view.
+    for (size_t k = 2; k <= 5; ++k) {
+        EXPECT_TRUE(Shot(k).Contains("Enter a new value:")) << k;
+        EXPECT_TRUE(ShowsRows(Shot(k), 23, 28)) << k;
+        EXPECT_TRUE(Shot(k).Shows(22, 15)) << k;
+    }
+    // The picker's selected name, however far it goes.
+    for (size_t k = 7; k <= 37; ++k) {
+        const int row = Shot(k).RowWithAttr(PickedAttr);
+        ASSERT_NE(row, 0) << k;
+        EXPECT_TRUE(Shot(k).Shows(31, row)) << k;
+    }
+    EXPECT_TRUE(ShowsRows(Shot(7), 12, 14)); // its title when it opens
+    // Help: the whole list of keys; about: the description and every setting.
+    EXPECT_TRUE(ShowsRows(Shot(39), 18, 39));
+    EXPECT_TRUE(ShowsRows(Shot(41), 15, 38));
+    // The string input box whole, and the question over it.
+    EXPECT_TRUE(Shot(44).Contains("Enter new text."));
+    EXPECT_TRUE(ShowsRows(Shot(44), 27, 49));
+    EXPECT_TRUE(Shot(47).Contains("Save your text changes?"));
+    EXPECT_TRUE(ShowsRows(Shot(47), 23, 27));
+    // The string view box whole.
+    EXPECT_TRUE(Shot(49).Contains("This is the current text string:"));
+    EXPECT_TRUE(ShowsRows(Shot(49), 1, 24));
+}
+
+TEST(EditorViewport, NarrowTerminalsFollowTheCurrentField) {
+    RunIn(40, 12, "{F3}{Right}{Right}{Right}{Right}{Right}{Left}{Left}{Left}{Left}{Left}{Esc}");
+    const ListField fields[] = {{22, 5}, {27, 8}, {35, 7}, {42, 10}, {52, 9}, {61, 15}};
+    for (size_t k = 1; k <= 11; ++k) {
+        const size_t field = k <= 6 ? k - 1 : 11 - k;
+        const ScreenShot& shot = Shot(k);
+        EXPECT_TRUE(shot.Shows(fields[field].column, 8)) << k;
+        EXPECT_TRUE(shot.Shows(fields[field].column + fields[field].room - 1, 8)) << k;
+    }
+    EXPECT_EQ(Shot(6).view.left, 37); // the code pointer's cells at the right edge
+}
+
+TEST(EditorViewport, ATerminalOfTheWholeScreenShowsItAsItIs) {
+    RunIn(80, 50, "{F3}{Down}{Enter}{Esc}{F1}{F9}{F2}g{Esc}{Esc}");
+    for (const ScreenShot& shot : ScreensAtKeys()) {
+        std::string whole;
+        for (int row = 1; row <= 50; ++row) {
+            whole += shot.Row(row) + "\n";
+        }
+        EXPECT_EQ(shot.shown, whole);
+    }
+}
+
+} // namespace
