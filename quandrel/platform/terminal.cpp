@@ -352,6 +352,22 @@ bool ReadStreamKey(bool wait, PcKey* key) {
     return true;
 }
 
+// What came after an Esc: only what has arrived, or what arrives within the
+// Esc delay. A resize or mouse report is no part of a key: it is put back.
+TermRead ReadFollowing(bool soon) {
+    wtimeout(stdscr, soon ? get_escdelay() : 0);
+    wint_t ch = 0;
+    const int got = wget_wch(stdscr, &ch);
+    if (got == ERR) {
+        return TermRead{};
+    }
+    if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
+        ungetch(KEY_RESIZE);
+        return TermRead{};
+    }
+    return TermRead{true, got == KEY_CODE_YES, static_cast<int>(ch)};
+}
+
 bool ReadKey(bool wait, PcKey* key) {
     if (!gTerm.open) {
         return ReadStreamKey(wait, key);
@@ -376,8 +392,10 @@ bool ReadKey(bool wait, PcKey* key) {
             Present();
             continue;
         }
+        const bool decoded = TermDecodeInput(TermRead{true, isKeyCode, static_cast<int>(ch)},
+                                             ReadFollowing, key);
         // Keys typed while the notice is up have no screen to act on.
-        if (!gTerm.tooSmall && TermDecodeKey(isKeyCode, static_cast<int>(ch), key)) {
+        if (!gTerm.tooSmall && decoded) {
             return true;
         }
     }

@@ -70,6 +70,32 @@ class EditorTerminalTest : public ::testing::Test {
     std::string socket_;
 };
 
+// Alt and a letter arrives as Esc and the letter. Read as two keys, Alt+Y
+// quit the editor and dropped its unwritten changes, and Alt+W cancelled the
+// prompt and wrote the executable.
+TEST_F(EditorTerminalTest, AltKeysNeitherQuitNorCancelAndLoseNoEdit) {
+    const std::vector<uint8_t> before = ReadFileBytes(Exe().string());
+    Tmux("new-session -d -s editor -x 80 -y 50 \"cd " + game_.string() +
+         " && env TERM=tmux-256color LANG=C.UTF-8 " + QUANDREL_BINARY +
+         "; echo editor ended; sleep 60\"");
+    ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
+        << Screen();
+    KeysUntil("F9", "Thing Name: Player");
+    KeysUntil("Down Enter", "Enter a new value:");
+    KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+    Tmux("send-keys -t editor M-y");
+    KeysUntil("Enter", "Enter a new value:");
+    Tmux("send-keys -t editor M-w 7");
+    KeysUntil("", "Enter a new value:  7");
+    KeysUntil("Escape", "Hit points:     4321");
+    EXPECT_EQ(Screen().find("Enter a new value:"), std::string::npos) << Screen();
+    EXPECT_EQ(Screen().find("editor ended"), std::string::npos) << Screen();
+    EXPECT_EQ(Screen().find("Doom.exe written."), std::string::npos) << Screen();
+    EXPECT_EQ(ReadFileBytes(Exe().string()), before);
+    // The edit is still there, unwritten: quitting asks.
+    KeysUntil("Escape", "You have unwritten changes.  Quit?");
+}
+
 TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     const std::vector<uint8_t> before = ReadFileBytes(Exe().string());
     StartEditor(game_, 80, 50);

@@ -28,7 +28,9 @@ TEST(TermKeys, DecodesTerminalKeysIntoPcKeys) {
         {true, KEY_DOWN, true, 0, 80},     {true, KEY_NPAGE, true, 0, 81},
         {true, KEY_IC, true, 0, 82},       {true, KEY_DC, true, 0, 83},
         {true, KEY_BACKSPACE, true, 8, 0}, {true, KEY_ENTER, true, 13, 0},
-        {true, KEY_MOUSE, false, 0, 0},    {true, KEY_F(20), false, 0, 0},
+        {true, KEY_MOUSE, false, 0, 0},    {true, KEY_F(61), false, 0, 0},
+        {true, KEY_F(13), true, 0, 84},    {true, KEY_F(24), true, 0, 136}, // Shift+F1, F12
+        {true, KEY_F(34), true, 0, 103},   {true, KEY_F(49), true, 0, 104}, // Ctrl+F10, Alt+F1
         {false, '\r', true, 13, 0},        {false, '\n', true, 13, 0},
         {false, 0x7F, true, 8, 0},         {false, 8, true, 8, 0},
         {false, 27, true, 27, 0},          {false, '\t', true, 9, 0},
@@ -45,6 +47,63 @@ TEST(TermKeys, DecodesTerminalKeysIntoPcKeys) {
             EXPECT_EQ(key.scan, c.scan) << c.value;
         }
     }
+}
+
+// An Esc and what followed it within the Esc delay, as the terminal library read them.
+struct AfterEsc {
+    std::vector<TermRead> reads;
+    bool decoded;
+    int code;
+    int scan;
+    size_t left = 0; // reads not taken
+};
+
+TEST(TermKeys, AltKeysAreExtendedKeysAndNeverEsc) {
+    const TermRead esc{true, false, 27};
+    auto ch = [](int value) { return TermRead{true, false, value}; };
+    auto code = [](int value) { return TermRead{true, true, value}; };
+    const AfterEsc cases[] = {
+        {{}, true, 27, 0, 0},             // a lone Esc is Esc
+        {{ch('y')}, true, 0, 21},         // Alt+Y
+        {{ch('Y')}, true, 0, 21},         // Alt+Shift+Y: the same key
+        {{ch('w')}, true, 0, 17},         // Alt+W
+        {{ch('1')}, true, 0, 120},        // Alt+1
+        {{ch('?')}, true, 0, 53},         // Alt+/ with Shift
+        {{ch('\r')}, true, 0, 28},        // Alt+Enter
+        {{ch(27)}, true, 0, 1},           // Alt+Esc
+        {{code(KEY_UP)}, true, 0, 152},   // Esc, then the Up key's sequence
+        {{code(KEY_F(1))}, true, 0, 104}, // Alt+F1
+        {{ch('[')}, true, 0, 26},         // Alt+[ alone
+        {{ch('O')}, true, 0, 24},         // Alt+Shift+O alone
+        {{ch('['), ch('1'), ch(';'), ch('3'), ch('P')}, false, 0, 0}, // unknown sequence
+        {{ch('['), ch('Z'), ch('q')}, false, 0, 0, 1}, // a sequence ends at its final byte
+        {{ch('O'), ch('P'), ch('q')}, false, 0, 0, 1}, // single shift: one character
+        {{ch(0xE9)}, false, 0, 0},                     // no PC key is Alt+é
+        {{code(KEY_F(61))}, false, 0, 0},
+    };
+    for (const AfterEsc& c : cases) {
+        size_t taken = 0;
+        const TermReadNext next = [&](bool) {
+            return taken < c.reads.size() ? c.reads[taken++] : TermRead{};
+        };
+        PcKey key{0xEE, 0xEE};
+        const bool decoded = TermDecodeInput(esc, next, &key);
+        SCOPED_TRACE(c.reads.empty() ? -1 : c.reads[0].value);
+        EXPECT_EQ(decoded, c.decoded);
+        EXPECT_EQ(c.reads.size() - taken, c.left);
+        if (c.decoded) {
+            EXPECT_EQ(key.code, c.code);
+            EXPECT_EQ(key.scan, c.scan);
+        }
+    }
+    // Any other first read decodes as a key of its own, reading nothing more.
+    PcKey key;
+    const TermReadNext nothing = [](bool) {
+        ADD_FAILURE() << "read after a plain key";
+        return TermRead{};
+    };
+    EXPECT_TRUE(TermDecodeInput(TermRead{true, false, 'q'}, nothing, &key));
+    EXPECT_EQ(key.code, 'q');
 }
 
 TEST(Cp437, EveryCodeHasItsOwnGlyph) {

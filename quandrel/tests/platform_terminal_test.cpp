@@ -96,17 +96,53 @@ TEST_F(TerminalTest, KeysArriveAsThePcCodes) {
         std::vector<int> codes;
     };
     const Case cases[] = {
-        {"F1", {0, 59}},    {"F2", {0, 60}},    {"F3", {0, 61}},   {"F4", {0, 62}},
-        {"F5", {0, 63}},    {"F6", {0, 64}},    {"F7", {0, 65}},   {"F8", {0, 66}},
-        {"F9", {0, 67}},    {"F10", {0, 68}},   {"Up", {0, 72}},   {"Down", {0, 80}},
-        {"Left", {0, 75}},  {"Right", {0, 77}}, {"Home", {0, 71}}, {"End", {0, 79}},
-        {"PPage", {0, 73}}, {"NPage", {0, 81}}, {"Escape", {27}},  {"Enter", {13}},
-        {"BSpace", {8}},    {"Tab", {9}},       {"q", {'q'}},      {"Z", {'Z'}},
-        {"Space", {' '}},   {"IC", {0, 82}},    {"DC", {0, 83}},   {"C-s", {19}},
+        {"F1", {0, 59}},
+        {"F2", {0, 60}},
+        {"F3", {0, 61}},
+        {"F4", {0, 62}},
+        {"F5", {0, 63}},
+        {"F6", {0, 64}},
+        {"F7", {0, 65}},
+        {"F8", {0, 66}},
+        {"F9", {0, 67}},
+        {"F10", {0, 68}},
+        {"Up", {0, 72}},
+        {"Down", {0, 80}},
+        {"Left", {0, 75}},
+        {"Right", {0, 77}},
+        {"Home", {0, 71}},
+        {"End", {0, 79}},
+        {"PPage", {0, 73}},
+        {"NPage", {0, 81}},
+        {"Escape", {27}},
+        {"Enter", {13}},
+        {"BSpace", {8}},
+        {"Tab", {9}},
+        {"q", {'q'}},
+        {"Z", {'Z'}},
+        {"Space", {' '}},
+        {"IC", {0, 82}},
+        {"DC", {0, 83}},
+        {"C-s", {19}},
         {"C-q", {17}},
+        // Alt and a key arrives as Esc and the key: it is the PC's Alt key, never Esc.
+        {"M-y", {0, 21}},
+        {"M-W", {0, 17}},
+        {"M-Enter", {0, 28}},
+        {"M-F1", {0, 104}},
+        {"M-[", {0, 26}},
+        {"M-Up", {}},
+        {"C-Up", {}}, // modified keys without a code
+        {"S-F1", {0, 84}},
+        {"C-F12", {0, 138}},
+        {"Escape", {27}},
     };
     std::string expected;
     for (const Case& c : cases) {
+        if (c.codes.empty()) {
+            Tmux("send-keys -t probe " + std::string(c.key)); // no code: the next key shows it
+            continue;
+        }
         SendKey(c.key);
         for (int code : c.codes) {
             expected += std::to_string(code) + "\n";
