@@ -18,6 +18,9 @@ struct SavedTerminal {
     termios modes{};
     char resetText[256] = {};
     size_t resetLength = 0;
+    // Undoes the program's own changes; written before resetText.
+    char undoText[256] = {};
+    size_t undoLength = 0;
 };
 
 volatile sig_atomic_t gArmed = 0;
@@ -30,6 +33,9 @@ constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 extern "C" void RestoreOnSignal(int signal) {
     if (gArmed) {
         gArmed = 0;
+        if (gSaved.undoLength > 0) {
+            (void)!::write(gSaved.fd, gSaved.undoText, gSaved.undoLength);
+        }
         if (gSaved.resetLength > 0) {
             (void)!::write(gSaved.fd, gSaved.resetText, gSaved.resetLength);
         }
@@ -118,11 +124,27 @@ bool TermStateOpen(std::FILE* out, std::FILE* in, const char* type) {
     return true;
 }
 
+void TermStateAddReset(std::string_view text) {
+    const std::string_view kept(gSaved.undoText, gSaved.undoLength);
+    if (text.empty() || kept.find(text) != std::string_view::npos ||
+        gSaved.undoLength + text.size() > sizeof gSaved.undoText) {
+        return;
+    }
+    // Filled before it counts, so that a signal meanwhile writes only whole text.
+    std::memcpy(gSaved.undoText + gSaved.undoLength, text.data(), text.size());
+    gSaved.undoLength += text.size();
+}
+
 void TermStateClose() {
     if (gScreen == nullptr) {
         return;
     }
     gArmed = 0;
+    if (gSaved.undoLength > 0) {
+        std::fflush(nullptr);
+        (void)!::write(gSaved.fd, gSaved.undoText, gSaved.undoLength);
+        gSaved.undoLength = 0;
+    }
     endwin();
     ::tcsetattr(gSaved.fd, TCSANOW, &gSaved.modes);
     delscreen(gScreen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 // Every change the program makes to the terminal's modes, and its undoing:
 // on a normal exit, on a fatal signal (Ctrl-C, SIGTERM, a crash) and around
@@ -10,6 +11,11 @@
 // the modes the editor needs: keys one at a time without echo, Ctrl-C still an
 // interrupt, Esc reported at once. False when the terminal cannot be used.
 bool TermStateOpen(std::FILE* out, std::FILE* in, const char* type);
+
+// Output that undoes a change made to the terminal after TermStateOpen
+// (mouse reporting, images on the screen): written when the terminal is
+// given back, on every way out. Text already kept is not kept twice.
+void TermStateAddReset(std::string_view text);
 
 // Gives the terminal back as it was before TermStateOpen. Safe to call twice.
 void TermStateClose();

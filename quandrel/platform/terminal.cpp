@@ -9,6 +9,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 #include <vector>
@@ -46,8 +47,9 @@ struct TerminalState {
     std::vector<uint32_t> shownText;
     bool tooSmall = false;
     bool pictureValid = false;
-    TermPicture picture;
-    std::vector<uint64_t> shownPicture;
+    TermPictureMode pictureMode = TermPictureMode::Cells;
+    std::vector<uint8_t> shownFrame;
+    std::vector<uint8_t> shownPalette;
 };
 
 TerminalState gTerm;
@@ -261,32 +263,61 @@ void WriteAll(const std::string& text) {
     }
 }
 
-// The picture goes out as colour sequences of its own: the terminal library
-// cannot name 24-bit colours on terminals whose description lacks them.
-void PresentPicture() {
-    gTerm.tooSmall = false;
-    if (!gTerm.pictureValid) {
-        attr_t look;
-        short pair;
-        CellLook(0x00, &look, &pair);
-        wbkgdset(stdscr, static_cast<chtype>(' ') | COLOR_PAIR(pair));
-        werase(stdscr);
-        curs_set(0);
-        wnoutrefresh(stdscr);
-        doupdate();
-        gTerm.picture = TermPictureLayout(COLS, LINES);
-        gTerm.shownPicture.clear();
-        gTerm.pictureValid = true;
-    }
-    const std::vector<uint32_t> pixels =
-        TermSamplePicture(gTerm.picture, VideoFrameBuffer(), VideoPalette());
-    WriteAll(TermRenderPicture(gTerm.picture, pixels, gTerm.shownPicture, gTerm.depth));
-}
-
 void ForgetShown() {
     gTerm.textValid = false;
     gTerm.pictureValid = false;
     clearok(curscr, TRUE);
+}
+
+// A cell's size in pixels, for the graphics protocols; a common size when
+// the terminal does not tell.
+void CellPixels(int* width, int* height) {
+    winsize size{};
+    const bool told = ::ioctl(::fileno(Out()), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+                      size.ws_row > 0 && size.ws_xpixel >= size.ws_col &&
+                      size.ws_ypixel >= size.ws_row;
+    *width = told ? size.ws_xpixel / size.ws_col : 10;
+    *height = told ? size.ws_ypixel / size.ws_row : 20;
+}
+
+// The picture goes out as sequences of its own, past the terminal library,
+// and only when the graphics screen or the terminal's size changed.
+void PresentPicture() {
+    gTerm.tooSmall = false;
+    const std::span<const uint8_t> frame = VideoFrameBuffer();
+    const std::span<const uint8_t> palette = VideoPalette();
+    if (gTerm.pictureValid &&
+        std::equal(frame.begin(), frame.end(), gTerm.shownFrame.begin(), gTerm.shownFrame.end()) &&
+        std::equal(palette.begin(), palette.end(), gTerm.shownPalette.begin(),
+                   gTerm.shownPalette.end())) {
+        return;
+    }
+    curs_set(0);
+    TermPictureTarget target;
+    target.mode = gTerm.pictureMode;
+    target.depth = gTerm.depth;
+    target.cols = COLS;
+    target.rows = LINES;
+    CellPixels(&target.cellWidth, &target.cellHeight);
+    WriteAll(TermClearPictureGraphics(gTerm.pictureMode));
+    WriteAll(TermRenderPicture(target, frame, palette));
+    gTerm.shownFrame.assign(frame.begin(), frame.end());
+    gTerm.shownPalette.assign(palette.begin(), palette.end());
+    gTerm.pictureValid = true;
+}
+
+// Entering the graphics mode chooses how pictures are shown; leaving it takes
+// away images that the text would not cover.
+void SwitchShownMode(int mode) {
+    if (gTerm.shownMode == VideoGraphics) {
+        WriteAll(TermClearPictureGraphics(gTerm.pictureMode));
+    }
+    if (mode == VideoGraphics) {
+        gTerm.pictureMode = TermPictureModeFor(environ);
+        TermStateAddReset(TermClearPictureGraphics(gTerm.pictureMode));
+    }
+    ForgetShown();
+    gTerm.shownMode = mode;
 }
 
 void Present() {
@@ -295,8 +326,7 @@ void Present() {
         return;
     }
     if (VideoMode() != gTerm.shownMode) {
-        ForgetShown();
-        gTerm.shownMode = VideoMode();
+        SwitchShownMode(VideoMode());
     }
     if (VideoMode() == VideoGraphics) {
         PresentPicture();
@@ -392,8 +422,8 @@ bool ReadKey(bool wait, PcKey* key) {
             Present();
             continue;
         }
-        const bool decoded = TermDecodeInput(TermRead{true, isKeyCode, static_cast<int>(ch)},
-                                             ReadFollowing, key);
+        const bool decoded =
+            TermDecodeInput(TermRead{true, isKeyCode, static_cast<int>(ch)}, ReadFollowing, key);
         // Keys typed while the notice is up have no screen to act on.
         if (!gTerm.tooSmall && decoded) {
             return true;

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "picture_check.h"
 #include "platform/cp437.h"
 #include "platform/term_colour.h"
 #include "platform/term_keys.h"
@@ -133,48 +134,126 @@ TEST(TermColour, PcColoursAndNearestColours) {
     EXPECT_EQ(TermNearest16(0, 0, 160), 4);
 }
 
-TEST(TermPicture, FitsTheTerminalKeepingTheShape) {
+TEST(TermPicture, TheOverrideOrWhatChafaKnowsChoosesTheWay) {
     struct Case {
-        int cols, rows;
-        int col, row, width, height;
+        std::vector<const char*> environment;
+        TermPictureMode mode;
     };
     const Case cases[] = {
-        {80, 50, 0, 10, 80, 60},  // width-bound: 80 pixels across, 60 down in 30 rows
-        {200, 30, 60, 0, 80, 60}, // height-bound: centred across
-        {1, 1, 0, 0, 1, 1},
+        {{"TERM=xterm-kitty"}, TermPictureMode::Kitty},
+        {{"TERM=foot"}, TermPictureMode::Sixels},
+        {{"TERM_PROGRAM=iTerm.app"}, TermPictureMode::Iterm2},
+        {{"TERM=xterm-256color", "COLORTERM=truecolor"}, TermPictureMode::Cells},
+        {{}, TermPictureMode::Cells},
+        // A multiplexer may sit in a terminal without graphics.
+        {{"TERM=xterm-kitty", "TMUX=/tmp/tmux-0/default,1,0"}, TermPictureMode::Cells},
+        {{"TERM=screen.xterm-kitty"}, TermPictureMode::Cells},
+        {{"TERM=tmux-256color", "QUANDREL_GRAPHICS=kitty"}, TermPictureMode::Kitty},
+        {{"TERM=xterm-kitty", "QUANDREL_GRAPHICS=cells"}, TermPictureMode::Cells},
+        {{"QUANDREL_GRAPHICS=sextants"}, TermPictureMode::Sextants},
+        {{"QUANDREL_GRAPHICS=sixel"}, TermPictureMode::Sixels},
+        {{"QUANDREL_GRAPHICS=iterm2"}, TermPictureMode::Iterm2},
+        {{"TERM=xterm-kitty", "QUANDREL_GRAPHICS=auto"}, TermPictureMode::Kitty},
     };
     for (const Case& c : cases) {
-        const TermPicture p = TermPictureLayout(c.cols, c.rows);
-        EXPECT_EQ(p.col, c.col);
-        EXPECT_EQ(p.row, c.row);
-        EXPECT_EQ(p.width, c.width);
-        EXPECT_EQ(p.height, c.height);
+        std::vector<const char*> environment = c.environment;
+        environment.push_back(nullptr);
+        EXPECT_EQ(TermPictureModeFor(environment.data()), c.mode)
+            << (c.environment.empty() ? "" : c.environment[0]);
     }
 }
 
-TEST(TermPicture, SamplesAveragesAndSendsOnlyChangedCells) {
+TEST(TermPicture, TheBoxIsTheDrawnPixelsWithAMarginInsideTheScreen) {
     std::vector<uint8_t> frame(64000, 0);
-    std::vector<uint8_t> palette(768, 0);
-    palette[3] = 63; // colour 1 is full red
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            frame[static_cast<size_t>(y * 320 + x)] = x % 2; // half the pixels red
+    auto box = [&] {
+        const TermPictureBox b = TermPictureBounds(frame);
+        return std::vector<int>{b.left, b.top, b.width, b.height};
+    };
+    EXPECT_EQ(box(), (std::vector<int>{0, 0, 320, 200})); // nothing drawn: the whole screen
+    frame[50 * 320 + 100] = 7;
+    frame[70 * 320 + 110] = 7;
+    EXPECT_EQ(box(), (std::vector<int>{98, 48, 15, 25}));
+    frame[199 * 320 + 319] = 1;
+    EXPECT_EQ(box(), (std::vector<int>{98, 48, 222, 152}));
+}
+
+TEST(TermPicture, LargestWholeScaleThatFitsElseScaledDownToFill) {
+    struct Case {
+        TermPictureMode mode;
+        int cols, rows, cellWidth, cellHeight;
+        int scale, width, height, col, row, usedCols, usedRows;
+    };
+    // The imp's box: 49 x 65 VGA pixels.
+    const Case cases[] = {
+        // Character cells: a terminal pixel is half a cell.
+        {TermPictureMode::Cells, 80, 50, 0, 0, 1, 49, 65, 15, 8, 49, 33},
+        {TermPictureMode::Cells, 160, 140, 0, 0, 3, 147, 195, 6, 21, 147, 98},
+        {TermPictureMode::Sextants, 100, 30, 0, 0, 0, 45, 60, 27, 0, 45, 30},
+        {TermPictureMode::Cells, 80, 24, 0, 0, 0, 36, 48, 22, 0, 36, 24},
+        {TermPictureMode::Cells, 20, 50, 0, 0, 0, 20, 26, 0, 18, 20, 13},
+        // Pixels: cells of 10 x 20.
+        {TermPictureMode::Kitty, 80, 50, 10, 20, 15, 735, 975, 3, 0, 74, 49},
+        {TermPictureMode::Sixels, 80, 24, 8, 16, 5, 245, 325, 24, 1, 31, 21},
+    };
+    for (const Case& c : cases) {
+        const TermPictureLayout l = TermLayoutPicture(
+            TermPictureTarget{c.mode, TermColoursDirect, c.cols, c.rows, c.cellWidth, c.cellHeight},
+            TermPictureBox{100, 50, 49, 65});
+        EXPECT_EQ(
+            (std::vector<int>{l.scale, l.width, l.height, l.col, l.row, l.cols, l.rows}),
+            (std::vector<int>{c.scale, c.width, c.height, c.col, c.row, c.usedCols, c.usedRows}))
+            << c.cols << " x " << c.rows;
+    }
+}
+
+// A small picture of many colours, away from the screen's edges.
+struct TestFrame {
+    std::vector<uint8_t> frame = std::vector<uint8_t>(64000, 0);
+    std::vector<uint8_t> palette = std::vector<uint8_t>(768, 0);
+    TestFrame() {
+        for (size_t i = 3; i < palette.size(); ++i) {
+            palette[i] = static_cast<uint8_t>((i * 37 + i / 3) % 64);
+        }
+        for (int y = 0; y < 13; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                frame[static_cast<size_t>((60 + y) * 320 + 150 + x)] =
+                    static_cast<uint8_t>((x * 13 + y * 7) % 256);
+            }
         }
     }
-    const TermPicture picture{0, 0, 4, 2};
-    const std::vector<uint32_t> pixels = TermSamplePicture(picture, frame, palette);
-    EXPECT_EQ(pixels, (std::vector<uint32_t>{0x800000, 0x800000, 0x800000, 0x800000, 0, 0, 0, 0}));
+};
 
-    std::vector<uint64_t> shown;
-    const std::string first = TermRenderPicture(picture, pixels, shown, TermColoursDirect);
-    EXPECT_EQ(first.find("\x1b[1;1H\x1b[0;38;2;128;0;0;48;2;0;0;0m\u2580"), 0u) << first;
-    EXPECT_EQ(TermRenderPicture(picture, pixels, shown, TermColoursDirect), "");
-    std::vector<uint32_t> changed = pixels;
-    changed[2] = 0xFFFFFF;
-    EXPECT_EQ(TermRenderPicture(picture, changed, shown, TermColours256),
-              "\x1b[1;3H\x1b[0;38;5;231;48;5;16m\u2580\x1b[0m");
-    EXPECT_EQ(TermRenderPicture(picture, pixels, shown, TermColours16),
-              "\x1b[1;3H\x1b[0;31;40m\u2580\x1b[0m");
+TEST(TermPicture, CellsAndKittyShowEveryVgaPixelExactly) {
+    const TestFrame t;
+    const RgbImage frame = FrameImage(t.frame, t.palette);
+    struct Case {
+        TermPictureMode mode;
+        int cols, rows, cellWidth, cellHeight;
+    };
+    const Case cases[] = {
+        {TermPictureMode::Cells, 80, 24, 10, 20},    {TermPictureMode::Cells, 81, 31, 10, 20},
+        {TermPictureMode::Sextants, 40, 12, 10, 20}, {TermPictureMode::Kitty, 80, 24, 10, 20},
+        {TermPictureMode::Kitty, 100, 30, 7, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+        const TermPictureTarget target{c.mode, TermColoursDirect, c.cols,
+                                       c.rows, c.cellWidth,       c.cellHeight};
+        const std::string output = TermRenderPicture(target, t.frame, t.palette);
+        const int expected = TermLayoutPicture(target, TermPictureBounds(t.frame)).scale;
+        ASSERT_GE(expected, 1);
+        int scale = 0;
+        if (c.mode == TermPictureMode::Kitty) {
+            const std::vector<RgbImage> images = KittyImages(output);
+            ASSERT_EQ(images.size(), 1u);
+            EXPECT_TRUE(ShowsFrameExactly(images[0], frame, &scale));
+        } else {
+            EXPECT_TRUE(ShowsFrameExactly(HalfBlockPixels(output, c.cols, c.rows), frame, &scale));
+        }
+        EXPECT_EQ(scale, expected);
+    }
+    EXPECT_EQ(TermClearPictureGraphics(TermPictureMode::Kitty), "\x1b_Ga=d,d=A\x1b\\");
+    EXPECT_EQ(TermClearPictureGraphics(TermPictureMode::Cells), "");
 }
 
 } // namespace

@@ -185,17 +185,19 @@ TEST_F(TerminalTest, BelowTheSmallestWindowANoticeShowsAndKeysWait) {
     EXPECT_TRUE(WaitFor([&] { return Screen().find("█") == std::string::npos; })) << Screen();
 }
 
-TEST_F(TerminalTest, PictureModeShowsHalfBlocksAndLeavingRepaintsText) {
+TEST_F(TerminalTest, PictureModeShowsThePictureAndLeavingRepaintsText) {
     StartProbe();
     SendKey("p");
-    ASSERT_TRUE(WaitFor([&] { return Screen().find("▀") != std::string::npos; })) << Screen();
-    const std::string coloured = ColouredScreen();
-    EXPECT_NE(coloured.find("\x1b[38;5;196m\x1b[48;5;196m▀"), std::string::npos); // red half
-    EXPECT_NE(coloured.find("\x1b[38;5;46m\x1b[48;5;46m▀"), std::string::npos);   // green half
+    // Red on the left half, green on the right, in the 256 colours of tmux-256color.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string coloured = ColouredScreen();
+        return coloured.find("\x1b[48;5;196m") != std::string::npos &&
+               coloured.find("\x1b[48;5;46m") != std::string::npos;
+    })) << ColouredScreen();
     EXPECT_EQ(Screen().find("░"), std::string::npos);
     SendKey("t");
     EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; }));
-    EXPECT_EQ(Screen().find("▀"), std::string::npos);
+    EXPECT_EQ(ColouredScreen().find("\x1b[48;5;196m"), std::string::npos);
 }
 
 TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut) {

@@ -1,12 +1,24 @@
-// quandrel on the demo game in a real terminal: a private tmux server at
-// 80 x 50 runs the program; keys go in with send-keys and the screen comes
-// back with capture-pane.
+// quandrel on the demo game in a real terminal: a private tmux server runs
+// the program; keys go in with send-keys, the screen comes back with
+// capture-pane and what the program writes with pipe-pane.
 
+#include "picture_check.h"
+#include "shell_helpers.h"
 #include "test_files.h"
+#include "wad_builder.h"
+
+#include "editor/screen.h"
+#include "platform/headless.h"
+#include "platform/video.h"
+#include "preview/picture_draw.h"
+#include "preview/wad_lookup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -42,10 +54,10 @@ tmux_ send-keys -t q F9 # closes the about box the editor may open with, or does
 tmux_ send-keys -t q F3
 screen_shows "Frame +Sprite +Bright +Next"
 tmux_ send-keys -t q Down Space # frame 1
-screen_shows "▀"
+screen_shows "[▀▄]"
 
 # The picture in its palette: many colours of half blocks, and no text left.
-colours=$(tmux_ capture-pane -p -e -t q | grep -oE $'\e\\[38;5;[0-9]+m' | sort -u | wc -l)
+colours=$(tmux_ capture-pane -p -e -t q | grep -oE $'\e\\[[34]8;5;[0-9]+m' | sort -u | wc -l)
 if [ "$colours" -lt 5 ]; then
     echo "the picture shows only $colours colours"
     exit 1
@@ -57,7 +69,7 @@ fi
 
 tmux_ send-keys -t q Escape
 screen_shows "Frame +Sprite +Bright +Next"
-if tmux_ capture-pane -p -t q | grep -q "▀"; then
+if tmux_ capture-pane -p -t q | grep -qE "[▀▄]"; then
     echo "half blocks remain after the picture"
     tmux_ capture-pane -p -t q
     exit 1
@@ -80,6 +92,131 @@ TEST(PreviewInTerminal, SpaceShowsThePictureAndEscRepaintsTheEditor) {
                          scratch.path().string(), output),
               0)
         << output;
+}
+
+// The imp's first picture as the preview draws it on the graphics screen.
+RgbImage ImpOnTheGraphicsScreen() {
+    std::FILE* wad = std::fopen(FreedoomWad().c_str(), "rb");
+    EXPECT_NE(wad, nullptr);
+    WadEntry entry;
+    std::vector<uint8_t> palette(768, 0);
+    HeadlessStart("");
+    VideoSetMode(VideoGraphics);
+    ClearVga();
+    if (wad != nullptr && LookupLump("PLAYPAL", wad, entry)) {
+        const std::vector<uint8_t> playpal = *ReadLumpBytes(wad, entry, 768);
+        std::transform(playpal.begin(), playpal.end(), palette.begin(),
+                       [](uint8_t v) { return static_cast<uint8_t>(v / 4); });
+    }
+    if (wad != nullptr && LookupLump("TROOA", wad, entry)) {
+        DrawPictureBytes(*ReadLumpBytes(wad, entry));
+    }
+    if (wad != nullptr) {
+        std::fclose(wad);
+    }
+    const RgbImage image = FrameImage(VideoFrameBuffer(), palette);
+    HeadlessStart("");
+    return image;
+}
+
+// The largest whole-number scale at which the imp's box (its pixels with a
+// margin of 2) fits width x height terminal pixels.
+int LargestScale(const RgbImage& frame, int width, int height) {
+    int left = frame.width, top = frame.height, right = -1, bottom = -1;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (frame.At(x, y) != frame.At(0, 0)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return std::min(width / (right - left + 5), height / (bottom - top + 5));
+}
+
+class PictureInTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        socket_ = "quandrel-picture-" + std::to_string(::getpid());
+        std::string log;
+        ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
+                             {dir_ / "game", FreedoomWad().string()}, dir_.path().string(), log),
+                  0)
+            << log;
+    }
+    void TearDown() override { Tmux("kill-server"); }
+
+    std::string Tmux(const std::string& arguments) {
+        return RunCommand("timeout 10 tmux -L " + socket_ + " -f /dev/null " + arguments);
+    }
+    std::string Screen() { return Tmux("capture-pane -p -t q"); }
+    void KeysUntil(const std::string& keys, const std::string& text) {
+        Tmux("send-keys -t q " + keys);
+        ASSERT_TRUE(WaitFor([&] { return Screen().find(text) != std::string::npos; }))
+            << "after " << keys << " no \"" << text << "\":\n"
+            << Screen();
+    }
+
+    // Starts the editor in a terminal of cols x rows with the environment
+    // `env` and goes to the imp's first frame on the thing editor.
+    void StartAtTheImp(int cols, int rows, const std::string& env) {
+        Tmux("kill-server");
+        Tmux("new-session -d -s q -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+             " \"cd " + dir_ / "game" + " && env TERM=tmux-256color LANG=C.UTF-8 " + env +
+             " SDL_AUDIODRIVER=dummy " + QUANDREL_BINARY + "; sleep 60\"");
+        ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
+            << Screen();
+        KeysUntil("F9", "Thing Name: Player");
+        KeysUntil("PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "Thing Name: Imp");
+        KeysUntil("Right Right", "First normal frame: 253        [TROOA]");
+    }
+
+    TempDir dir_;
+    std::string socket_;
+};
+
+// In character cells every VGA pixel of the imp is a block of s x s half
+// cells of its exact colour, at the largest scale s that fits.
+TEST_F(PictureInTerminal, CellsShowTheImpPixelForPixelAtTheLargestScale) {
+    const RgbImage imp = ImpOnTheGraphicsScreen();
+    for (const auto& [cols, rows] : {std::pair{80, 50}, std::pair{160, 140}}) {
+        SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
+        StartAtTheImp(cols, rows, "COLORTERM=truecolor");
+        Tmux("send-keys -t q Space");
+        ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing") == std::string::npos; }));
+        std::string capture;
+        ASSERT_TRUE(WaitFor([&] {
+            capture = Tmux("capture-pane -p -e -N -t q");
+            return capture.find("\x1b[38;2;") != std::string::npos;
+        }));
+        int scale = 0;
+        EXPECT_TRUE(
+            ShowsFrameExactly(KnownPart(HalfBlockPixels(capture, cols, rows)), imp, &scale));
+        EXPECT_EQ(scale, LargestScale(imp, cols, 2 * rows));
+        KeysUntil("Escape", "Thing Name: Imp");
+    }
+}
+
+// Through the kitty graphics protocol the image sent is the imp's box at a
+// whole-number scale, pixel for pixel, and it is deleted when the preview ends.
+TEST_F(PictureInTerminal, KittyImageIsTheImpPixelForPixelAndIsDeletedAfterwards) {
+    StartAtTheImp(80, 50, "QUANDREL_GRAPHICS=kitty");
+    const std::string sent = dir_ / "sent";
+    Tmux("pipe-pane -O -t q 'cat >> " + sent + "'");
+    Tmux("send-keys -t q Space");
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(sent).find("\x1b_Gm=0") != std::string::npos; }));
+    KeysUntil("Escape", "Thing Name: Imp");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string output = ReadFile(sent);
+        return output.find("\x1b_Ga=d", output.rfind("\x1b_Gm=0")) != std::string::npos;
+    })) << "no deletion after the image";
+    const std::vector<RgbImage> images = KittyImages(ReadFile(sent));
+    ASSERT_EQ(images.size(), 1u);
+    int scale = 0;
+    EXPECT_TRUE(ShowsFrameExactly(images[0], ImpOnTheGraphicsScreen(), &scale));
+    EXPECT_GE(scale, 2);
 }
 
 } // namespace

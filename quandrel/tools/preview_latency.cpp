@@ -1,7 +1,9 @@
 // Measures the previews' latency on the demo game, run in its directory:
 // from the Space key to the first sample handed to the audio device, and
-// from the Space key to the picture written to a terminal (a pseudo-terminal
-// of its own, so nothing reaches the caller's screen).
+// from the Space key to the imp's picture written to a terminal (a
+// pseudo-terminal of its own, so nothing reaches the caller's screen) of
+// 160 x 100 cells of 10 x 20 pixels, in character cells and with the kitty
+// graphics protocol.
 //
 // Usage: preview_latency [runs]   (in the demo game's directory)
 
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     winsize size{};
     size.ws_col = 160;
     size.ws_row = 100;
+    size.ws_xpixel = 160 * 10;
+    size.ws_ypixel = 100 * 20;
     if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
         std::perror("openpty");
         return 1;
@@ -100,14 +104,20 @@ int main(int argc, char** argv) {
     VideoSetMode(VideoText50);
     VideoPresent();
 
-    std::vector<double> picture;
+    // The imp's first frame (the demo's thing 12).
+    const int32_t imp = ThingValue(Tables(), 11, ThingField::normalFrame);
+    std::vector<double> cells;
+    std::vector<double> kitty;
     std::vector<double> sound;
     double firstSound = 0;
     for (int run = 0; run < runs; ++run) {
-        spaceGiven = false;
-        KeyRead();
-        ShowFramePicture(1);
-        picture.push_back(Milliseconds(waitedAgain - spacePressed));
+        for (auto [mode, times] : {std::pair{"cells", &cells}, std::pair{"kitty", &kitty}}) {
+            ::setenv("QUANDREL_GRAPHICS", mode, 1);
+            spaceGiven = false;
+            KeyRead();
+            ShowFramePicture(imp);
+            times->push_back(Milliseconds(waitedAgain - spacePressed));
+        }
 
         spaceGiven = false;
         KeyRead();
@@ -124,11 +134,15 @@ int main(int argc, char** argv) {
     VideoPresent();
 
     constexpr double Target = 50.0;
-    const double pictureMs = Median(picture);
+    const double pictureMs = Median(cells);
+    const double kittyMs = Median(kitty);
     const double soundMs = runs > 1 ? Median(sound) : firstSound;
-    std::printf("Space to picture on the terminal: %.2f ms (median of %d), target %.0f ms, "
-                "ratio %.3f\n",
+    std::printf("Space to picture on the terminal, half blocks (chafa): %.2f ms (median of %d), "
+                "target %.0f ms, ratio %.3f\n",
                 pictureMs, runs, Target, pictureMs / Target);
+    std::printf("Space to picture on the terminal, kitty graphics (chafa): %.2f ms (median of %d), "
+                "ratio to half blocks %.2f\n",
+                kittyMs, runs, kittyMs / pictureMs);
     std::printf("Space to first sample at the audio device: %.2f ms (median of later sounds), "
                 "first sound with driver set-up %.2f ms, target %.0f ms, ratio %.3f\n",
                 soundMs, firstSound, Target, soundMs / Target);

@@ -1,0 +1,351 @@
+#include "picture_check.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Cell {
+    char32_t ch = U' ';
+    int32_t fg = -1;
+    int32_t bg = -1;
+};
+
+// One UTF-8 character from text at pos; pos moves past it.
+char32_t NextChar(std::string_view text, size_t& pos) {
+    const auto lead = static_cast<unsigned char>(text[pos++]);
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t ch = more == 0 ? lead : lead & (0x3F >> more);
+    for (; more > 0 && pos < text.size(); --more) {
+        ch = (ch << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
+    }
+    return ch;
+}
+
+std::vector<int> Parameters(std::string_view text) {
+    std::vector<int> values;
+    int value = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            any = true;
+        } else if (c == ';' || c == ':') {
+            values.push_back(any ? value : 0);
+            value = 0;
+            any = false;
+        }
+    }
+    values.push_back(any ? value : 0);
+    return values;
+}
+
+// Applies Select Graphic Rendition parameters to the colours; any colour but
+// a 24-bit one counts as unknown.
+void ApplySgr(const std::vector<int>& p, int32_t& fg, int32_t& bg, bool& reverse) {
+    for (size_t i = 0; i < p.size(); ++i) {
+        const int v = p[i];
+        if (v == 0) {
+            fg = bg = -1;
+            reverse = false;
+        } else if (v == 7 || v == 27) {
+            reverse = v == 7;
+        } else if ((v == 38 || v == 48) && i + 1 < p.size()) {
+            int32_t colour = -1;
+            if (p[i + 1] == 2 && i + 4 < p.size()) {
+                colour = (p[i + 2] << 16) | (p[i + 3] << 8) | p[i + 4];
+                i += 4;
+            } else {
+                i += 2;
+            }
+            (v == 38 ? fg : bg) = colour;
+        } else if ((v >= 30 && v <= 39) || (v >= 90 && v <= 97)) {
+            fg = -1;
+        } else if ((v >= 40 && v <= 49) || (v >= 100 && v <= 107)) {
+            bg = -1;
+        }
+    }
+}
+
+// Skips a string sequence (APC, DCS, OSC) to its string terminator or bell.
+size_t SkipString(std::string_view text, size_t pos) {
+    for (; pos < text.size(); ++pos) {
+        if (text[pos] == '\a') {
+            return pos + 1;
+        }
+        if (text[pos] == '\x1b' && pos + 1 < text.size() && text[pos + 1] == '\\') {
+            return pos + 2;
+        }
+    }
+    return pos;
+}
+
+std::vector<uint8_t> Base64(std::string_view text) {
+    std::vector<uint8_t> bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int v;
+        if (c >= 'A' && c <= 'Z') {
+            v = c - 'A';
+        } else if (c >= 'a' && c <= 'z') {
+            v = c - 'a' + 26;
+        } else if (c >= '0' && c <= '9') {
+            v = c - '0' + 52;
+        } else if (c == '+') {
+            v = 62;
+        } else if (c == '/') {
+            v = 63;
+        } else {
+            count = 0; // padding ends a group
+            continue;
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+// The value of key in a kitty control string such as "a=T,f=32,s=10"; -1 when absent.
+int KittyKey(std::string_view control, char key) {
+    size_t pos = 0;
+    while (pos < control.size()) {
+        const size_t end = std::min(control.find(',', pos), control.size());
+        if (end - pos >= 2 && control[pos] == key && control[pos + 1] == '=') {
+            const std::string_view value = control.substr(pos + 2, end - pos - 2);
+            return std::isdigit(static_cast<unsigned char>(value.empty() ? 'x' : value[0]))
+                       ? std::stoi(std::string(value))
+                       : value[0];
+        }
+        pos = end + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+RgbImage HalfBlockPixels(std::string_view output, int cols, int rows) {
+    std::vector<Cell> cells(static_cast<size_t>(cols * rows));
+    int row = 0;
+    int col = 0;
+    int32_t fg = -1;
+    int32_t bg = -1;
+    bool reverse = false;
+    size_t pos = 0;
+    while (pos < output.size()) {
+        const char c = output[pos];
+        if (c == '\x1b' && pos + 1 < output.size()) {
+            const char kind = output[pos + 1];
+            if (kind == '[') {
+                size_t end = pos + 2;
+                while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7E)) {
+                    ++end;
+                }
+                const std::string_view params = output.substr(pos + 2, end - pos - 2);
+                const char final = end < output.size() ? output[end] : 0;
+                if (final == 'm') {
+                    ApplySgr(Parameters(params), fg, bg, reverse);
+                } else if (final == 'H') {
+                    const std::vector<int> p = Parameters(params);
+                    row = std::max(1, p[0]) - 1;
+                    col = std::max(1, p.size() > 1 ? p[1] : 1) - 1;
+                } else if (final == 'J' && params == "2") {
+                    std::fill(cells.begin(), cells.end(), Cell{U' ', fg, reverse ? fg : bg});
+                }
+                pos = end + 1;
+            } else if (kind == '_' || kind == 'P' || kind == ']') {
+                pos = SkipString(output, pos + 2);
+            } else {
+                pos += 2;
+            }
+            continue;
+        }
+        if (c == '\n') {
+            ++row;
+            col = 0;
+            ++pos;
+            continue;
+        }
+        if (c == '\r') {
+            col = 0;
+            ++pos;
+            continue;
+        }
+        const char32_t ch = NextChar(output, pos);
+        if (row >= 0 && row < rows && col >= 0 && col < cols) {
+            cells[static_cast<size_t>(row * cols + col)] =
+                reverse ? Cell{ch, bg, fg} : Cell{ch, fg, bg};
+        }
+        ++col;
+    }
+    RgbImage image{cols, rows * 2, std::vector<int32_t>(static_cast<size_t>(cols * rows * 2), -1)};
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            const Cell& cell = cells[static_cast<size_t>(y * cols + x)];
+            int32_t top = -1;
+            int32_t bottom = -1;
+            if (cell.ch == U'▀') {
+                top = cell.fg;
+                bottom = cell.bg;
+            } else if (cell.ch == U'▄') {
+                top = cell.bg;
+                bottom = cell.fg;
+            } else if (cell.ch == U' ') {
+                top = bottom = cell.bg;
+            } else if (cell.ch == U'█') {
+                top = bottom = cell.fg;
+            }
+            image.pixels[static_cast<size_t>(2 * y * cols + x)] = top;
+            image.pixels[static_cast<size_t>((2 * y + 1) * cols + x)] = bottom;
+        }
+    }
+    return image;
+}
+
+RgbImage KnownPart(const RgbImage& image) {
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.At(x, y) != -1) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    RgbImage part{std::max(0, right - left + 1), std::max(0, bottom - top + 1), {}};
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            part.pixels.push_back(image.At(x, y));
+        }
+    }
+    return part;
+}
+
+std::vector<RgbImage> KittyImages(std::string_view output) {
+    std::vector<RgbImage> images;
+    int width = 0;
+    int height = 0;
+    int format = 32;
+    std::string payload;
+    size_t pos = 0;
+    while ((pos = output.find("\x1b_G", pos)) != std::string_view::npos) {
+        const size_t end = output.find("\x1b\\", pos);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        const std::string_view body = output.substr(pos + 3, end - pos - 3);
+        const size_t semicolon = body.find(';');
+        const std::string_view control = body.substr(0, semicolon);
+        pos = end + 2;
+        if (KittyKey(control, 'a') == 'd') {
+            continue; // a deletion
+        }
+        if (KittyKey(control, 's') > 0) {
+            width = KittyKey(control, 's');
+            height = KittyKey(control, 'v');
+            format = KittyKey(control, 'f') > 0 ? KittyKey(control, 'f') : 32;
+            payload.clear();
+        }
+        if (semicolon != std::string_view::npos) {
+            payload += body.substr(semicolon + 1);
+        }
+        if (KittyKey(control, 'm') == 1) {
+            continue;
+        }
+        const std::vector<uint8_t> bytes = Base64(payload);
+        const size_t step = format == 24 ? 3 : 4;
+        RgbImage image{width, height, {}};
+        for (size_t i = 0; i + step <= bytes.size() && image.pixels.size() < size_t(width) * height;
+             i += step) {
+            image.pixels.push_back((bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]);
+        }
+        images.push_back(image);
+    }
+    return images;
+}
+
+RgbImage FrameImage(std::span<const uint8_t> frame, std::span<const uint8_t> palette) {
+    RgbImage image{320, 200, {}};
+    for (const uint8_t colour : frame) {
+        int32_t rgb = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int six = palette[colour * 3u + static_cast<size_t>(c)] & 0x3F;
+            rgb = (rgb << 8) | ((six * 255 + 31) / 63);
+        }
+        image.pixels.push_back(rgb);
+    }
+    return image;
+}
+
+namespace {
+
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive; empty when right < left
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+Box PixelsOtherThan(const RgbImage& image, int32_t background) {
+    Box box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.At(x, y) != background) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        }
+    }
+    return box;
+}
+
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+testing::AssertionResult ShowsFrameExactly(const RgbImage& shown, const RgbImage& frame,
+                                           int* scale) {
+    const int32_t background = frame.At(0, 0);
+    const Box drawn = PixelsOtherThan(frame, background);
+    const Box seen = PixelsOtherThan(shown, background);
+    if (drawn.right < 0 || seen.right < 0) {
+        return testing::AssertionFailure() << "no picture in the frame or on the terminal";
+    }
+    const int s = seen.Width() / drawn.Width();
+    if (s < 1 || seen.Width() != s * drawn.Width() || seen.Height() != s * drawn.Height()) {
+        return testing::AssertionFailure()
+               << "the picture is " << seen.Width() << " x " << seen.Height() << ", the frame's "
+               << drawn.Width() << " x " << drawn.Height() << ": no whole-number scale";
+    }
+    *scale = s;
+    int wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            const int fx = drawn.left + FloorDiv(x - seen.left, s);
+            const int fy = drawn.top + FloorDiv(y - seen.top, s);
+            const bool inside = fx >= 0 && fx < frame.width && fy >= 0 && fy < frame.height;
+            const int32_t expected = inside ? frame.At(fx, fy) : background;
+            if (shown.At(x, y) != expected && ++wrong <= 5) {
+                first << " (" << x << ", " << y << ") is " << std::hex << shown.At(x, y)
+                      << ", frame pixel (" << std::dec << fx << ", " << fy << ") " << std::hex
+                      << expected << std::dec << ";";
+            }
+        }
+    }
+    if (wrong > 0) {
+        return testing::AssertionFailure()
+               << wrong << " pixels differ at scale " << s << ":" << first.str();
+    }
+    return testing::AssertionSuccess();
+}
