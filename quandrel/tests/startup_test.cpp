@@ -343,11 +343,14 @@ TEST_F(StartupTest, SaveFlushesThePatchBeforeTheRenameAndTheDirectoryAfter) {
     const TempDir traceDir;
     const std::string trace = traceDir / "trace.txt";
     std::string log;
-    const int result = RunProgram("/usr/bin/strace",
-                                  {"-f", "-o", trace, "-e",
-                                   "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
-                                   QUANDREL_BINARY, "-save", "p.qvr"},
-                                  dir.path(), log);
+    // LeakSanitizer cannot run under a tracer: in the sanitizer build it would
+    // fail the traced program at its exit.
+    const int result =
+        RunProgram("/usr/bin/env",
+                   {"ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", trace, "-e",
+                    "trace=openat,fsync,fdatasync,rename,renameat,renameat2", QUANDREL_BINARY,
+                    "-save", "p.qvr"},
+                   dir.path(), log);
     if (result != 0 && !std::filesystem::exists(dir / "p.qvr")) {
         GTEST_SKIP() << "strace cannot trace here: " << log;
     }
