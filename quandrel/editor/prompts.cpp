@@ -1,5 +1,6 @@
 #include "editor/prompts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,16 +36,20 @@ class SavedBoxRows {
     std::vector<uint8_t> area_;
 };
 
-// The rectangle of a centred box of half-width w.
+// The rectangle of a centred box of half-width w; one wider than the screen
+// is cut at its edges.
 ScreenRect CentredBox(int w) {
-    return {40 - w, BoxTop, 40 + w, BoxBottom};
+    return {std::max(1, 40 - w), BoxTop, std::min(ScreenColumns, 40 + w), BoxBottom};
 }
 
-// Draws a centred box of half-width w with the message on its middle row.
+// Draws a centred box of half-width w with the message on its middle row,
+// cut where the box ends (a long message starts inside the box all the same).
 void OpenCentredBox(int w, uint8_t attr, std::string_view message) {
-    DrawBox(SingleBorder, attr, 40 - w, BoxTop, 40 + w, BoxBottom);
+    const ScreenRect box = CentredBox(w);
+    DrawBox(SingleBorder, attr, box.left, box.top, box.right, box.bottom);
     ConSetAttr(attr);
-    PutText(40 - w + 2, BoxTextRow, message);
+    const int room = box.right - 2 - (box.left + 2) + 1;
+    PutText(box.left + 2, BoxTextRow, message.substr(0, static_cast<size_t>(room)));
 }
 
 void WriteAt(int column, int row, char ch) {

@@ -93,6 +93,30 @@ TEST(ShowMessage, CentresItsBoxAndRestoresTheScreen) {
     EXPECT_EQ(CurrentScreen().cells, before.cells);
 }
 
+TEST(ShowMessage, AMessageWiderThanTheScreenStaysInsideIt) {
+    StartScreen("x");
+    ConGotoXY(10, 40); // where earlier output left the cursor
+    const ScreenShot before = CurrentScreen();
+    std::string message;
+    for (int i = 0; i < 12; ++i) {
+        message += "0123456789";
+    }
+    ShowMessage(message, StatusError);
+    const ScreenShot& shown = ScreensAtKeys()[0];
+    // The box spans the screen; the text starts inside it and is cut at its right side.
+    EXPECT_EQ(shown.Text(1, 23, 1), "\xDA");
+    EXPECT_EQ(shown.Text(80, 27, 1), "\xD9");
+    EXPECT_EQ(shown.Text(1, 25, 3), "\xB3 0");
+    EXPECT_EQ(shown.Text(3, 25, 76), message.substr(0, 76));
+    EXPECT_EQ(shown.Text(79, 25, 2), " \xB3");
+    for (int row = 1; row <= 50; ++row) {
+        if (row < 23 || row > 28) {
+            EXPECT_EQ(shown.Row(row), before.Row(row)) << row;
+        }
+    }
+    EXPECT_EQ(CurrentScreen().cells, before.cells);
+}
+
 TEST(ShowMessage, AnExtendedKeyIsReadWhole) {
     StartScreen("{F9}q");
     ShowMessage("Hello", StatusError);
