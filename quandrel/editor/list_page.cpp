@@ -53,13 +53,15 @@ void DrawListScreen(const ListLayout& layout) {
                    {layout.left, row, layout.right, row}});
 }
 
-void PutListField(int column, int row, std::string_view text, int fieldNumber, bool current) {
+void PutListField(std::span<const ListField> fields, int fieldNumber, int row,
+                  std::string_view text, bool current) {
     if (current) {
         FieldAttr(fieldNumber);
     } else {
         ConSetAttr(PanelAttr);
     }
-    PutText(column, row, text);
+    const ListField& field = fields[static_cast<size_t>(fieldNumber - 1)];
+    PutValue(field.column, row, text, field.room);
 }
 
 const char* BaseFormat(const char* hexFormat, const char* decimalFormat) {

@@ -45,9 +45,10 @@ struct ListLayout {
 // current field of the cursor's row is the screen's focus.
 void DrawListScreen(const ListLayout& layout);
 
-// Writes a value of a list row: in the colour of its field number on the
-// cursor's row, white on blue elsewhere.
-void PutListField(int column, int row, std::string_view text, int fieldNumber, bool current);
+// Writes field number n of a list row (fields[n - 1]) as PutValue does: in
+// the colour of its field number on the cursor's row, white on blue elsewhere.
+void PutListField(std::span<const ListField> fields, int fieldNumber, int row,
+                  std::string_view text, bool current);
 
 // Chooses a list column's format by the number base.
 const char* BaseFormat(const char* hexFormat, const char* decimalFormat);

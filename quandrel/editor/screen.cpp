@@ -1,5 +1,6 @@
 #include "editor/screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -82,6 +83,23 @@ void DrawBox(int style, uint8_t attr, int left, int top, int right, int bottom) 
 void PutText(int column, int row, std::string_view text) {
     ConGotoXY(column, row);
     ConPutText(text);
+}
+
+void PutValue(int column, int row, std::string_view text, int room) {
+    constexpr char CutMark = '\xAF'; // code page 437's "»"
+    const size_t cells = static_cast<size_t>(std::max(room, 0));
+    std::string shown(text.substr(0, cells));
+    if (text.size() > cells && cells > 0) {
+        shown.back() = CutMark;
+    }
+    PutText(column, row, shown);
+    if (shown.size() < cells) {
+        const uint8_t attr = ConAttr();
+        ConSetAttr(PanelAttr);
+        ConPutText(std::string(cells - shown.size(), ' '));
+        ConSetAttr(attr);
+        ConGotoXY(column + static_cast<int>(shown.size()), row); // as after the text alone
+    }
 }
 
 std::string Format(const char* format, ...) {

@@ -41,6 +41,13 @@ void DrawBox(int style, uint8_t attr, int left, int top, int right, int bottom);
 // Writes text at (column, row) in the console's current attribute.
 void PutText(int column, int row, std::string_view text);
 
+// Writes a value into the `room` cells from (column, row) in the current
+// attribute: cut to them when longer (its last cell then shows "»"), and
+// followed by blanks in the panels' colour to the end of the room, so that
+// nothing of a longer value written there before stays. The cursor is left
+// after the text, as PutText leaves it.
+void PutValue(int column, int row, std::string_view text, int room);
+
 // printf into a string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

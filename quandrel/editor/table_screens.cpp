@@ -69,33 +69,33 @@ std::string WeaponLineValue(int weapon, int line) {
 
 // --- The frame list ---
 
+constexpr ListField FrameFields[] = {{22, 5}, {27, 8}, {35, 7}, {42, 10}, {52, 9}, {61, 15}};
+
 void DrawFrameRow(int frame, int row, bool current) {
     const GameTables& tables = Tables();
     const int sub = FrameValue(tables, frame, FrameField::spriteSubNumber);
     PutText(7, row, Format("%4d", frame));
     PutName(16, row, FrameName(frame), 5, 6);
-    PutListField(22, row,
+    PutListField(FrameFields, 1, row,
                  FormatValue(BaseFormat("%5lX", "%5ld"),
                              FrameValue(tables, frame, FrameField::spriteNumber)),
-                 1, current);
-    PutListField(27, row, FormatValue(BaseFormat("%3lX", "%3ld"), sub & SpriteSubNumberMask), 2,
                  current);
-    PutListField(35, row, (sub & FrameBrightBit) ? "[X]" : "[ ]", 3, current);
+    PutListField(FrameFields, 2, row,
+                 FormatValue(BaseFormat("%3lX", "%3ld"), sub & SpriteSubNumberMask), current);
+    PutListField(FrameFields, 3, row, (sub & FrameBrightBit) ? "[X]" : "[ ]", current);
     PutListField(
-        42, row,
+        FrameFields, 4, row,
         FormatValue(BaseFormat("%4lX", "%4ld"), FrameValue(tables, frame, FrameField::nextFrame)),
-        4, current);
-    PutListField(
-        52, row,
-        FormatValue(BaseFormat("%8lX", "%8ld"), FrameValue(tables, frame, FrameField::duration)), 5,
         current);
     PutListField(
-        61, row,
+        FrameFields, 5, row,
+        FormatValue(BaseFormat("%8lX", "%8ld"), FrameValue(tables, frame, FrameField::duration)),
+        current);
+    PutListField(
+        FrameFields, 6, row,
         FormatValue(BaseFormat("%8lX", "%8ld"), FrameValue(tables, frame, FrameField::codePointer)),
-        6, current);
+        current);
 }
-
-constexpr ListField FrameFields[] = {{22, 5}, {27, 8}, {35, 7}, {42, 10}, {52, 9}, {61, 15}};
 
 constexpr ListLayout FrameListLayout = {
     4,
@@ -110,26 +110,26 @@ constexpr ListLayout FrameListLayout = {
 
 // --- The sound list ---
 
+constexpr ListField SoundFields[] = {{27, 8}, {47, 9}, {56, 8}};
+
 void DrawSoundRow(int record, int row, bool current) {
     const GameTables& tables = Tables();
     PutText(19, row, Format("%4d", record + 1));
     PutListField(
-        27, row,
+        SoundFields, 1, row,
         FormatValue(BaseFormat("%4lX", "%4ld"),
                     PointerToTextOffset(SoundValue(tables, record, SoundField::namePointer))),
-        1, current);
+        current);
     PutName(35, row, SoundName(record + 1), 6, 12);
     PutListField(
-        47, row,
+        SoundFields, 2, row,
         FormatValue(BaseFormat("%-8lX", "%-8ld"), SoundValue(tables, record, SoundField::zeroOne)),
-        2, current);
+        current);
     PutListField(
-        56, row,
-        FormatValue(BaseFormat("%-8lX", "%-8ld"), SoundValue(tables, record, SoundField::value)), 3,
+        SoundFields, 3, row,
+        FormatValue(BaseFormat("%-8lX", "%-8ld"), SoundValue(tables, record, SoundField::value)),
         current);
 }
-
-constexpr ListField SoundFields[] = {{27, 8}, {47, 9}, {56, 8}};
 
 constexpr ListLayout SoundListLayout = {16,
                                         3,
@@ -143,16 +143,16 @@ constexpr ListLayout SoundListLayout = {16,
 
 // --- The sprite list ---
 
+constexpr ListField SpriteFields[] = {{38, 8}};
+
 void DrawSpriteRow(int sprite, int row, bool current) {
     PutText(29, row, Format("%4d", sprite));
-    PutListField(38, row,
+    PutListField(SpriteFields, 1, row,
                  FormatValue(BaseFormat("%4lX", "%4ld"),
                              PointerToTextOffset(SpritePointer(Tables(), sprite))),
-                 1, current);
+                 current);
     PutName(46, row, SpriteName(sprite), 4, 8);
 }
-
-constexpr ListField SpriteFields[] = {{38, 8}};
 
 constexpr ListLayout SpriteListLayout = {
     26,           3, 54, 47, 29, "Sprite   Text    Sprite", "Number   Offset  Name", SpriteFields,
@@ -190,7 +190,8 @@ void DrawWeaponScreen() {
     PutText(WeaponValueColumn, WeaponFirstRow + 1, Format("%-16s", name));
     for (int line = 2; line < WeaponLineCount; ++line) {
         FieldAttr(line - 2);
-        PutText(WeaponValueColumn, WeaponFirstRow + line, WeaponLineValue(weapon, line));
+        PutValue(WeaponValueColumn, WeaponFirstRow + line, WeaponLineValue(weapon, line),
+                 WeaponNameColumn - 1 - WeaponValueColumn);
         if (line >= WeaponFirstFrameLine) {
             const int frame = WeaponValue(Tables(), weapon, line - WeaponFirstFrameLine + 1);
             PutName(WeaponNameColumn, WeaponFirstRow + line, FrameName(frame), 5, 5);

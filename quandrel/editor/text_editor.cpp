@@ -42,6 +42,8 @@ std::string ListText(std::string text) {
     return text;
 }
 
+constexpr ListField TextFields[] = {{14, 63}};
+
 void DrawTextRow(int record, int row, bool current) {
     const GameTables& tables = Tables();
     const int offset = TextStringOffset(tables, record);
@@ -50,10 +52,8 @@ void DrawTextRow(int record, int row, bool current) {
     }
     ConSetAttr(PanelAttr);
     PutText(5, row, Format(Editor().decimalMode ? "%6d" : "%6X", offset & 0xFFFF));
-    PutListField(14, row, ListText(TextAt(tables, offset)), 1, current);
+    PutListField(TextFields, 1, row, ListText(TextAt(tables, offset)), current);
 }
-
-constexpr ListField TextFields[] = {{14, 63}};
 
 constexpr ListLayout TextListLayout = {3,          3,          77, 47, 5, "Text", "Offset   Text",
                                        TextFields, DrawTextRow};

@@ -49,6 +49,11 @@ int LastShownRow(const PanelRows& panel) {
     return panel.lastRow;
 }
 
+// The last cell of a row's value: before the name's bracket, or the box.
+int ValueEnd(const PanelRows& panel) {
+    return panel.nameColumn != 0 ? panel.nameColumn - 2 : panel.right - 1;
+}
+
 // The panel's box; in profile 0 the frames box ends a row early.
 ScreenRect PanelBox(const PanelRows& panel) {
     return {panel.left, panel.top, panel.right,
@@ -78,8 +83,9 @@ void DrawFieldPanel(const PanelRows& panel, int thing, bool full) {
         const int y = r + panel.rowShift;
         const int field = ThingRowField(r);
         FieldAttr(r);
-        PutText(panel.valueColumn, y,
-                FormatValue(Editor().numberFormat, ThingShownValue(thing, field)));
+        PutValue(panel.valueColumn, y,
+                 FormatValue(Editor().numberFormat, ThingShownValue(thing, field)),
+                 ValueEnd(panel) - panel.valueColumn + 1);
         if (panel.nameColumn != 0) {
             const std::string name = RowName(panel.panel, ThingValue(Tables(), thing, field));
             PutName(panel.nameColumn, y, name, panel.nameWidth, panel.nameWidth);
@@ -136,9 +142,8 @@ void FocusOnThingRow(int r) {
     for (const PanelRows& panel : FieldPanels) {
         if (r >= panel.firstRow && r <= panel.lastRow) {
             const int y = r + panel.rowShift;
-            const int valueEnd = panel.nameColumn != 0 ? panel.nameColumn - 2 : panel.right - 1;
             const int rowEnd = panel.nameColumn != 0 ? NameCloseColumn : panel.right - 1;
-            FocusOnScreen({{panel.valueColumn, y, valueEnd, y},
+            FocusOnScreen({{panel.valueColumn, y, ValueEnd(panel), y},
                            {panel.labelColumn, y, rowEnd, y},
                            WithShadow(PanelBox(panel))});
             return;
@@ -155,30 +160,30 @@ void FocusOnThingRow(int r) {
 
 // --- The thing list ---
 
+constexpr ListField ThingListFields[] = {{32, 8}, {40, 12}, {52, 9}, {61, 15}};
+
 void DrawThingRow(int thing, int row, bool current) {
     const GameTables& tables = Tables();
     PutText(7, row, Format("%4d", thing + 1));
     PutText(15, row, Format("%-18s", ThingName(thing).c_str()));
     PutListField(
-        32, row,
-        FormatValue(BaseFormat("%8lX", "%8ld"), ThingValue(tables, thing, ThingField::idNumber)), 1,
+        ThingListFields, 1, row,
+        FormatValue(BaseFormat("%8lX", "%8ld"), ThingValue(tables, thing, ThingField::idNumber)),
         current);
     PutListField(
-        40, row,
+        ThingListFields, 2, row,
         FormatValue(BaseFormat("%8lX", "%8ld"), ThingValue(tables, thing, ThingField::hitPoints)),
-        2, current);
+        current);
     const int16_t speed = ThingListSpeed(thing);
-    PutListField(52, row,
+    PutListField(ThingListFields, 3, row,
                  Editor().decimalMode ? Format("%4d", speed)
                                       : Format("%4X", static_cast<unsigned>(speed & 0xFFFF)),
-                 3, current);
-    PutListField(61, row,
+                 current);
+    PutListField(ThingListFields, 4, row,
                  FormatValue(BaseFormat("%4lX", "%4ld"),
                              ThingValue(tables, thing, ThingField::missileDamage)),
-                 4, current);
+                 current);
 }
-
-constexpr ListField ThingListFields[] = {{32, 8}, {40, 12}, {52, 9}, {61, 15}};
 
 constexpr ListLayout ThingListLayout = {
     4,

@@ -221,6 +221,22 @@ TEST(EditorLoop, WeaponScreenAndItsRefusals) {
     EXPECT_EQ(MaxAmmo(Tables(), 0), 300);
 }
 
+// A value repainted over a longer one leaves none of its digits, and a value
+// too long for its cells is cut before the next column (its last cell "»").
+TEST(EditorLoop, ValuesClearTheirCellsUpToTheNextColumnAndAreCutThere) {
+    RunScript(1, "{F3}{Down}{Right}{Right}{Right}{Enter}2147483647{Enter}{Enter}5{Enter}"
+                 "{Left}{Left}{Left}{Enter}-2147483648{Enter}"
+                 "{F5}{Right}{Right}{Enter}-2147483648{Enter}"
+                 "{F2}{Down}{Enter}-2147483648{Enter}h{Esc}y");
+    EXPECT_EQ(Shot(17).Text(42, 9, 10), "2147483647");
+    EXPECT_EQ(Shot(20).Text(42, 9, 10), "   5      "); // frame 1's next frame
+    EXPECT_EQ(Shot(36).Text(22, 9, 5), "-214\xAF");    // its sprite number
+    EXPECT_EQ(Shot(36).Text(30, 9, 5), "     ");
+    EXPECT_EQ(Shot(52).Text(56, 8, 9), "-214748\xAF\xBA"); // a sound's value; the border stays
+    EXPECT_EQ(Shot(67).Text(22, 15, 11), "-2147483648");   // hit points
+    EXPECT_EQ(Shot(68).Text(22, 15, 11), "80000000   ");   // the same in hexadecimal
+}
+
 // --- Keys without a command, and repaint levels ---
 
 TEST(EditorLoop, KeysWithoutACommandDoNothing) {
