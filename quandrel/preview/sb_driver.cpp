@@ -7,14 +7,19 @@
 #include "platform/keyboard.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 SbDriver sb;
 bool (*keyCheck)() = &KeyWaiting;
 bool exitHandlerRegistered = false; // once per process, whatever the tests reset
+// What the driver has said since it was last asked (SbTakeMessages).
+std::string messages;
 
 constexpr uint16_t DspReset = 0x6;
 constexpr uint16_t DspReadData = 0xA;
@@ -48,6 +53,16 @@ uint8_t IrqBit() {
 
 uint8_t IrqVector() {
     return static_cast<uint8_t>(OnSlave() ? 0x70 + (sb.irq & 7) : sb.irq + 8);
+}
+
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Report(const char* format, ...) {
+    char line[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    messages += line;
 }
 
 // Moves a buffer up to the next 64 KiB page when its 65535 bytes would cross
@@ -161,7 +176,7 @@ int DspWrite(uint8_t value) {
         }
         IoDelay();
     }
-    ConPrint("sb: dsp_command (%2X) failed!\n", value);
+    Report("sb: dsp_command (%2X) failed!\n", value);
     return 0;
 }
 
@@ -188,7 +203,7 @@ int SbDetect(SbSettings& settings) {
         settings.sbDma = 1;
     }
     if (settings.sbDma > 3) {
-        ConPrint("Invalid DMA channel: %d\n", settings.sbDma);
+        Report("Invalid DMA channel: %d\n", settings.sbDma);
         sb.present = 0;
         return 0;
     }
@@ -198,7 +213,7 @@ int SbDetect(SbSettings& settings) {
     if (ResetDsp()) {
         sb.present = 1;
     } else {
-        ConPrint("Sound Blaster Not found!  Driver not installed.\n");
+        Report("Sound Blaster Not found!  Driver not installed.\n");
         sb.present = 0;
     }
     return sb.present;
@@ -232,7 +247,7 @@ int SbInit(SbSettings& settings) {
     IvtSet(IrqVector(), &SbInterrupt);
     if (!exitHandlerRegistered) {
         if (DosAtExit(&SbShutdown) != 0) {
-            ConPrint("Error calling atexit\n");
+            Report("Error calling atexit\n");
         }
         exitHandlerRegistered = true;
     }
@@ -382,4 +397,11 @@ void SbReset() {
     }
     sb = SbDriver{};
     keyCheck = &KeyWaiting;
+    messages.clear();
+}
+
+std::string SbTakeMessages() {
+    std::string said;
+    said.swap(messages);
+    return said;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // The sound card fields of the editor settings; detection fills in what the
 // "BLASTER" variable or the defaults give.
@@ -79,5 +80,10 @@ void IoDelay();
 const SbDriver& SbState();
 // Where SbWaitDone looks for a waiting key (the keyboard unless a test says).
 void SbSetKeyCheck(bool (*keyWaiting)());
+// What the driver has said since it was last asked, one line each ("Sound
+// Blaster Not found!  Driver not installed.", "Invalid DMA channel: 5", a DSP
+// command that timed out); the editor shows it in its message box, never over
+// the screen. Running out of memory for the DMA buffers still ends the program.
+std::string SbTakeMessages();
 // Driver state back to program start (the emulated machine is not touched).
 void SbReset();

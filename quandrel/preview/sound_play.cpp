@@ -82,6 +82,10 @@ int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings
     }
     PlaySoundLump(entry, wad, settings);
     std::fclose(wad);
+    // What the driver said (no card, a bad DMA channel, a DSP that did not
+    // answer) is this request's message; its first line tells the cause.
+    const std::string said = SbTakeMessages();
+    message = said.substr(0, said.find('\n'));
     return 0;
 }
 

@@ -15,8 +15,8 @@ int PlaySoundLump(const WadEntry& entry, std::FILE* wad, SbSettings& settings);
 
 // Plays the sound whose name (from the sound table) is given, from the WAD
 // file `wadPath`. Returns 0 when a lump was found and handed to the driver,
-// -1 otherwise; `message` then holds what the editor must show in its error
-// colour, or nothing for "none".
+// -1 otherwise. `message` holds what the editor must show in its error
+// colour: why nothing was played, or what the driver said; or nothing.
 int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings& settings,
                    std::string& message);
 

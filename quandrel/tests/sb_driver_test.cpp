@@ -4,7 +4,6 @@
 
 #include "platform/conv_memory.h"
 #include "platform/cpu_interrupts.h"
-#include "platform/headless.h"
 #include "platform/io_ports.h"
 #include "platform/pic_controller.h"
 #include "platform/sb_card.h"
@@ -114,7 +113,7 @@ TEST_F(DriverTest, InvalidDmaChannelIsReportedAndTouchesNoPort) {
     IoTraceStart();
     EXPECT_EQ(SbInit(settings), 0);
     EXPECT_TRUE(IoTraceStop().empty());
-    EXPECT_EQ(HeadlessOutput(), "Invalid DMA channel: 5\n");
+    EXPECT_EQ(SbTakeMessages(), "Invalid DMA channel: 5\n");
     EXPECT_EQ(SbState().present, 0);
 }
 
@@ -129,7 +128,7 @@ TEST_F(DriverTest, NoCardWithoutAnAudioOutputOrAtAnotherPort) {
         UseAudioDriver(c.audioDriver);
         SbSettings settings{c.address, 7, -1};
         EXPECT_EQ(SbInit(settings), 0);
-        EXPECT_EQ(HeadlessOutput(), "Sound Blaster Not found!  Driver not installed.\n");
+        EXPECT_EQ(SbTakeMessages(), "Sound Blaster Not found!  Driver not installed.\n");
         EXPECT_EQ(SbState().present, 0);
         EXPECT_EQ(SbState().status, 2);
     }
@@ -276,7 +275,7 @@ TEST_F(DriverTest, JammedDspReportsEachCommandThatTimesOut) {
     EXPECT_EQ(SbSpeaker(1), SbDspFailed);
     uint16_t rate = 11025;
     EXPECT_EQ(SbSetRate(rate), SbDspFailed);
-    EXPECT_EQ(HeadlessOutput(), "sb: dsp_command (D1) failed!\nsb: dsp_command (40) failed!\n");
+    EXPECT_EQ(SbTakeMessages(), "sb: dsp_command (D1) failed!\nsb: dsp_command (40) failed!\n");
 }
 
 TEST_F(DriverTest, ReopenGivesLaterSoundsAnEmptyDriver) {

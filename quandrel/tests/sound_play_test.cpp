@@ -24,10 +24,10 @@ class SoundPlay : public SoundMachine {
         SoundMachine::TearDown();
     }
     // Plays a sound of the test's WAD; the message must be empty.
-    void Play(const char* name) {
+    void Play(const char* name, const std::string& expectMessage = "") {
         std::string message;
         EXPECT_EQ(PlaySoundNamed(name, wadPath, settings, message), 0);
-        EXPECT_EQ(message, "");
+        EXPECT_EQ(message, expectMessage);
     }
     TempDir scratch; // tests run side by side: each writes its own WAD
     std::filesystem::path wadPath;
@@ -148,9 +148,9 @@ TEST_F(SoundPlay, RefusalsNameWhatIsMissing) {
 TEST_F(SoundPlay, WithoutAnAudioOutputTheDriverSaysSoOnceAndPlaysNothing) {
     UseAudioDriver("none");
     WriteFileBytes(wadPath, BuildWad({{"DSPISTOL", SoundLump(11025, 10, Tone(10, 0))}}));
+    Play("pistol", "Sound Blaster Not found!  Driver not installed.");
     Play("pistol");
-    Play("pistol");
-    EXPECT_EQ(HeadlessOutput(), "Sound Blaster Not found!  Driver not installed.\n");
+    EXPECT_EQ(HeadlessOutput(), "");
     EXPECT_EQ(SbCardGetStatus().blocksStarted, 0u);
 }
 
