@@ -3,8 +3,24 @@
 #include "shell/messages.h"
 
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
+
+bool tracking = false;
+std::unordered_set<void*> trackedBlocks;
+
+void Track(void* block) {
+    if (tracking) {
+        trackedBlocks.insert(block);
+    }
+}
+
+void Untrack(void* block) {
+    if (tracking) {
+        trackedBlocks.erase(block);
+    }
+}
 
 std::int32_t CheckedSize(std::int32_t size) {
     if (size < 1) {
@@ -22,20 +38,36 @@ void* MemAlloc(std::int32_t size) {
     if (block == nullptr) {
         FatalError("Out of memory (Needed %d bytes)", size);
     }
+    Track(block);
     return block;
 }
 
 void* MemResize(void* block, std::int32_t size) {
     size = CheckedSize(size);
+    Untrack(block);
     void* resized = std::realloc(block, static_cast<std::size_t>(size));
     if (resized == nullptr) {
         FatalError("Out of memory (Needed %d bytes)", size);
     }
+    Track(resized);
     return resized;
 }
 
 void MemRelease(void* block) {
+    Untrack(block);
     std::free(block);
+}
+
+void MemTrackBlocks(bool on) {
+    tracking = on;
+    trackedBlocks.clear();
+}
+
+void MemReleaseAll() {
+    for (void* block : trackedBlocks) {
+        std::free(block);
+    }
+    trackedBlocks.clear();
 }
 
 void MemMove(void* destination, const void* source, std::int32_t size) {

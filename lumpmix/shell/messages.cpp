@@ -7,6 +7,28 @@
 namespace {
 
 std::int16_t verbosity = DefaultVerbosity;
+FatalEnd fatalEnd = nullptr;
+
+constexpr int MaxCleanups = 8;
+void (*cleanups[MaxCleanups])() = {};
+int cleanupCount = 0;
+
+bool cleaningUp = false;
+
+[[noreturn]] void EndProgram(int exitCode) {
+    // A clean-up that fails ends the program at once, without a second round.
+    if (!cleaningUp) {
+        cleaningUp = true;
+        for (int i = 0; i < cleanupCount; ++i) {
+            cleanups[i]();
+        }
+    }
+    cleaningUp = false;
+    if (fatalEnd != nullptr) {
+        fatalEnd(exitCode);
+    }
+    std::exit(exitCode);
+}
 
 // Standard output is buffered when it is not a terminal; flushing it first
 // keeps a progress line that was already printed ahead of the error that ends it.
@@ -29,13 +51,13 @@ void FatalError(const char* format, ...) {
     va_start(args, format);
     WriteFramed("\nError: *** ", " ***\n", format, args);
     va_end(args);
-    std::exit(ExitFatal);
+    EndProgram(ExitFatal);
 }
 
 void InternalBug(const char* tag) {
     FlushOutput();
     std::fprintf(stderr, "\nBug: *** %s ***\nPlease report that bug.\n", tag);
-    std::exit(ExitBug);
+    EndProgram(ExitBug);
 }
 
 void Warn(const char* format, ...) {
@@ -60,6 +82,22 @@ void Print(const char* format, ...) {
     va_start(args, format);
     std::vprintf(format, args);
     va_end(args);
+}
+
+void AtFatalEnd(void (*cleanup)()) {
+    for (int i = 0; i < cleanupCount; ++i) {
+        if (cleanups[i] == cleanup) {
+            return;
+        }
+    }
+    if (cleanupCount == MaxCleanups) {
+        InternalBug("MsgCln");
+    }
+    cleanups[cleanupCount++] = cleanup;
+}
+
+void SetFatalEnd(FatalEnd end) {
+    fatalEnd = end;
 }
 
 void SetVerbosity(int level) {

@@ -20,6 +20,19 @@ void Say(int level, const char* format, ...) __attribute__((format(printf, 2, 3)
 // Writes the text to standard output whatever the verbosity level.
 void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Runs `cleanup` when FatalError or InternalBug ends the program, after the
+// message and before the end itself: what a failed command must not leave
+// behind (a half-written new file) is removed there. Registering the same
+// function again has no effect.
+void AtFatalEnd(void (*cleanup)());
+
+// How FatalError and InternalBug end once the message is written and the
+// clean-ups ran: by default the process exits with the code. A fuzz target
+// installs an end that unwinds back to itself instead of ending the process;
+// should it return, the process exits all the same. nullptr restores the exit.
+using FatalEnd = void (*)(int exitCode);
+void SetFatalEnd(FatalEnd end);
+
 // Stores the verbosity level clamped to 0..4.
 void SetVerbosity(int level);
 std::int16_t GetVerbosity();

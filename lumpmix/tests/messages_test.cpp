@@ -44,6 +44,44 @@ TEST_F(MessagesTest, ProgressLineIsFlushedBeforeTheErrorThatEndsIt) {
                          "\nError: *** Can't read WAD ***\n");
 }
 
+TEST_F(MessagesTest, FatalEndsRunTheCleanUpsOnceEachThenTheEnd) {
+    static int cleanups = 0;
+    static int endedWith = 0;
+    const Ended ended = RunInChild([] {
+        const auto cleanup = [] { Print("cleanup %d;", ++cleanups); };
+        AtFatalEnd(cleanup);
+        AtFatalEnd(cleanup);
+        // An installed end runs in place of the exit; it does not return here.
+        SetFatalEnd([](int code) {
+            endedWith = code;
+            Print("end %d;", endedWith);
+            std::fflush(stdout);
+            std::_Exit(7);
+        });
+        InternalBug("Tst");
+    });
+    EXPECT_EQ(ended.exitCode, 7);
+    EXPECT_EQ(ended.out, "cleanup 1;end 246;");
+    // Without an installed end, and when the end returns, the process exits.
+    const Ended fatal = RunInChild([] {
+        AtFatalEnd([] { Print("cleanup;"); });
+        SetFatalEnd([](int) {});
+        FatalError("Bad");
+    });
+    EXPECT_EQ(fatal.exitCode, 251);
+    EXPECT_EQ(fatal.out, "cleanup;");
+}
+
+TEST_F(MessagesTest, TrackedBlocksAreReleasedAllAtOnce) {
+    MemTrackBlocks(true);
+    void* kept = MemAlloc(100);
+    void* grown = MemResize(MemAlloc(10), 100000);
+    MemRelease(kept);
+    MemReleaseAll(); // frees `grown`; the sanitizer build would report a double free or a leak
+    MemTrackBlocks(false);
+    (void)grown;
+}
+
 TEST_F(MessagesTest, SayFollowsTheVerbosityLevelAndPrintIgnoresIt) {
     const Ended ended = RunInChild([] {
         for (int level = 0; level <= 4; ++level) {
