@@ -11,6 +11,8 @@
 #include "wad/restore_info.h"
 #include "wad/wad_file.h"
 
+#include <limits>
+
 namespace {
 
 // What every combining command but -join starts with: both WADs open and identified.
@@ -47,10 +49,33 @@ struct InPlace {
     std::int32_t oldLength = 0;
 };
 
-InPlace PrepareInPlace(const char* path, WadFile& wad, WadEntry* dir, std::int32_t count) {
+// Offsets are signed 32-bit, so the size a command's result may reach is
+// checked before any file is touched: a block of data takes at most 3 bytes
+// of padding in front of it.
+std::int64_t Padded(std::int64_t size) {
+    return size + 3;
+}
+
+// The data of the entries of `dir` whose start has ForeignMark (or, with
+// `all`, of every entry), each padded.
+std::int64_t DataBound(const WadEntry* dir, std::int32_t count, bool all) {
+    std::int64_t bound = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (all || IsForeign(dir[i])) {
+            bound += Padded(dir[i].size);
+        }
+    }
+    return bound;
+}
+
+// `data` is the most the change writes before its record; the directory may
+// gain "_MORVIK_" and a merged TEXTURE1 and PNAMES.
+InPlace PrepareInPlace(const char* path, WadFile& wad, WadEntry* dir, std::int32_t count,
+                       std::int64_t data) {
+    const std::int64_t appended = data + Padded(RestoreInfoSize) + (count + 3LL) * WadEntrySize;
     InPlace change;
-    change.time = WadPrepareModify(path, wad, dir, count, change.oldDirOffset, change.oldEntryCount,
-                                   change.oldLength);
+    change.time = WadPrepareModify(path, wad, dir, count, appended, change.oldDirOffset,
+                                   change.oldEntryCount, change.oldLength);
     return change;
 }
 
@@ -101,7 +126,7 @@ void LoadMainTextures(WadFile& main, const char* mainPath) {
     TexturesInit();
     const std::int32_t textureIndex = WadFindEntry(main, "TEXTURE1");
     if (textureIndex < 0) {
-        InternalBug("JnTex");
+        FatalError("Can't find TEXTURE1 in main WAD");
     }
     data = WadReadEntry(main, textureIndex, size);
     TexturesParse(data, size, nullptr, 0);
@@ -126,7 +151,7 @@ void CommandMerge(const char* mainWadPath, const char* pwadPath, SelectMask mask
     std::int32_t count = 0;
     WadEntry* dir = MergeEntryLists(count, 0, 1, mask, main, kinds.mainKinds, 0, pwad,
                                     kinds.pwadKinds, ForeignMark);
-    const InPlace change = PrepareInPlace(mainWadPath, main, dir, count);
+    const InPlace change = PrepareInPlace(mainWadPath, main, dir, count, Padded(pwad.maxPos));
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(main, pwad, size);
     FinishInPlace(main, change, 1, 1, base, size, pwadPath);
@@ -144,7 +169,7 @@ void CommandAppend(const char* mainWadPath, const char* pwadPath, SelectMask mas
     std::int32_t count = 0;
     WadEntry* dir = MergeEntryLists(count, 1, 1, mask, main, kinds.mainKinds, ForeignMark, pwad,
                                     kinds.pwadKinds, 0);
-    const InPlace change = PrepareInPlace(pwadPath, pwad, dir, count);
+    const InPlace change = PrepareInPlace(pwadPath, pwad, dir, count, DataBound(dir, count, false));
     CopyMarkedEntries(pwad, main);
     FinishInPlace(pwad, change, 0, 0, -1, -1, mainWadPath);
     WadClose(main);
@@ -179,7 +204,11 @@ void CommandJoin(const char* mainWadPath, const char* incompletePath, const char
     std::int32_t count = 0;
     WadEntry* dir = MergeEntryLists(count, 0, 0, mask, incomplete, incompleteKinds, 0, other,
                                     otherKinds, ForeignMark);
-    const InPlace change = PrepareInPlace(incompletePath, incomplete, dir, count);
+    std::int64_t data = Padded(other.maxPos);
+    if (mergeTextures) {
+        data += Padded(TexturesWriteBound()) + Padded(4 + 8LL * PnamesCount());
+    }
+    const InPlace change = PrepareInPlace(incompletePath, incomplete, dir, count, data);
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(incomplete, other, size);
     if (mergeTextures) {
@@ -210,6 +239,11 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
     std::int32_t count = 0;
     WadEntry* dir = MergeEntryLists(count, 1, 1, mask, main, kinds.mainKinds, ForeignMark, pwad,
                                     kinds.pwadKinds, 0);
+    const std::int64_t size = WadHeaderSize + WadSignatureSize + DataBound(dir, count, true) +
+                              Padded(static_cast<std::int64_t>(count) * WadEntrySize);
+    if (size > std::numeric_limits<std::int32_t>::max()) {
+        FatalError("Too big WADs");
+    }
     WadFile out;
     WadCreate(out, outputPath, WadKindPwad);
     for (std::int32_t i = 0; i < count; ++i) {

@@ -232,6 +232,16 @@ std::int32_t TexturesWrite(WadFile& output) {
     return output.writePos - entryStart;
 }
 
+std::int64_t TexturesWriteBound() {
+    RequireLoaded();
+    std::int64_t bound = 4;
+    for (const TextureDef& texture : table.textures) {
+        bound += 4 + TextureRecordSize +
+                 TexturePatchRefSize * static_cast<std::int64_t>(texture.patchCount);
+    }
+    return bound;
+}
+
 void TexturesFree() {
     RequireLoaded();
     TexturesReset();

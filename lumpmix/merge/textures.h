@@ -28,6 +28,8 @@ void TexturePatchAdd(std::int16_t patch, std::int16_t x, std::int16_t y);
 // Writes the live textures as a TEXTURE1 entry at the output's write
 // position and returns its size; textures without patches are dropped.
 std::int32_t TexturesWrite(WadFile& output);
+// The most TexturesWrite will write for the table as it stands.
+std::int64_t TexturesWriteBound();
 void TexturesFree();
 // Back to the start-of-run state (nothing loaded); for tests.
 void TexturesReset();

@@ -1,5 +1,6 @@
 #pragma once
-// File services beyond reading and writing: length and modification time.
+// File services beyond reading and writing: length and modification time, and
+// new files that appear under their name only once complete.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,3 +13,24 @@ bool SetFileLength(std::FILE* file, std::int32_t length);
 std::int32_t GetFileTime(const char* path);
 // Sets the file's modification time; returns false when the system refuses.
 bool SetFileTime(const char* path, std::int32_t seconds);
+
+// A new file is written under a hidden temporary name in the directory of
+// its path, flushed to the disk, and only then linked to its name, which is
+// never replaced. So a command stopped half-way (even killed) leaves no
+// partial file under that name; FatalError and InternalBug also remove the
+// temporary file.
+
+// Creates the temporary file for `path`, open for binary writing; nullptr
+// when it cannot be created.
+std::FILE* NewFileOpen(const char* path);
+
+enum class NewFileResult {
+    Done,   // the file now has its name
+    Exists, // a file of that name appeared meanwhile; nothing was written
+    Failed, // writing, flushing or naming failed; nothing was written
+};
+// Flushes the file to the disk, closes it and gives it its name. The
+// temporary file is gone in every case.
+NewFileResult NewFileCommit(std::FILE* file);
+// Closes the file and removes it.
+void NewFileAbandon(std::FILE* file);

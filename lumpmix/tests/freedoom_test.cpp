@@ -122,9 +122,10 @@ TEST_F(HostileWads, EndWithTheirMessageNeverACrash) {
     add([](TestWad& w) { w.headerDirOffset = 0x10000001; }, "WAD dir references are incorrect");
     add([](TestWad& w) { w.headerDirOffset = 4096; }, "Can't read WAD");
     add([](TestWad& w) { w.identification = "pwad"; }, "WAD hostile.wad has a bad header");
-    add([](TestWad& w) { w.entries[0].start = 100000; }, "Can't read WAD");
-    add([](TestWad& w) { w.entries[0].start = -50; }, "Can't seek in WAD");
-    add([](TestWad& w) { w.entries[0].start = 0x7FFFFFF0; }, "Can't read WAD");
+    const std::string outside = "WAD hostile.wad: entry D_MUSIC lies outside the file";
+    add([](TestWad& w) { w.entries[0].start = 100000; }, outside);
+    add([](TestWad& w) { w.entries[0].start = -50; }, outside);
+    add([](TestWad& w) { w.entries[0].start = 0x7FFFFFF0; }, outside);
     for (const auto& [wad, message] : cases) {
         const Ended ended = ListPwad(wad);
         EXPECT_EQ(ended.exitCode, 251) << message;

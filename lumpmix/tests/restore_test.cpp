@@ -57,8 +57,8 @@ class RestoreTest : public ::testing::Test {
             std::int32_t oldOffset = 0;
             std::int32_t oldCount = 0;
             std::int32_t oldLength = 0;
-            const std::int32_t time =
-                WadPrepareModify(path.c_str(), wad, newDir, count, oldOffset, oldCount, oldLength);
+            const std::int32_t time = WadPrepareModify(path.c_str(), wad, newDir, count, 4096,
+                                                       oldOffset, oldCount, oldLength);
             std::int32_t internalOffset = -1;
             std::int32_t internalSize = -1;
             if (!other.empty()) {

@@ -58,6 +58,7 @@ TEST_F(WadFileTest, FurthestEntryBeyondTheDirectoryRaisesMaxPos) {
     wad.entries = {Filled("A", 8)};
     wad.entries[0].start = 1000;
     wad.entries[0].size = 24;
+    wad.tail = Bytes(1100, 0);
     const std::string path = dir.WriteWad("a.wad", wad);
     WadFile file;
     WadOpenRead(file, path.c_str());
@@ -168,32 +169,42 @@ TEST_F(WadFileTest, AcceptsTheLimitsOfCountAndDirectoryOffset) {
     WadClose(file);
 }
 
-TEST_F(WadFileTest, HostileEntriesEndWithAReadErrorNotACrash) {
-    TestWad wad;
-    wad.entries = {Filled("HUGE", 8), Filled("NEG", 8), Filled("PAST", 8), Filled("BACK", 8)};
-    wad.entries[0].start = 0x7FFFFFF0;
-    wad.entries[0].size = 0x7FFFFFF0;
-    wad.entries[1].size = -16;
-    wad.entries[2].start = 5000;
-    wad.entries[3].start = -100;
-    const std::string path = dir.WriteWad("h.wad", wad);
-    const std::pair<int, std::string> cases[] = {{0, "Can't read WAD"},
-                                                 {1, "WAD entry NEG has a bad size"},
-                                                 {2, "Can't read WAD"},
-                                                 {3, "Can't seek in WAD"}};
-    for (const auto& [index, message] : cases) {
-        const Ended ended = RunInChild([&, index = index] {
+TEST_F(WadFileTest, EntriesOutsideTheFileAreRefusedWhenItIsOpened) {
+    struct Case {
+        const char* what;
+        std::optional<std::int32_t> start;
+        std::optional<std::int32_t> size;
+    };
+    const Case cases[] = {
+        {"start and size overflowing", 0x7FFFFFF0, 0x7FFFFFF0},
+        {"negative size", {}, -16},
+        {"start past the end", 5000, {}},
+        {"negative start", -100, {}},
+        {"data past the end", {}, 41},
+        {"marker past the end", 5000, 0},
+    };
+    for (const Case& c : cases) {
+        TestWad wad;
+        wad.entries = {Filled("GOOD", 8), Filled("BAD", 8)};
+        wad.entries[1].start = c.start;
+        wad.entries[1].size = c.size;
+        const std::string path = dir.WriteWad("h.wad", wad);
+        const Ended ended = RunInChild([&] {
             WadFile file;
             WadOpenRead(file, path.c_str());
-            std::int32_t size = 0;
-            WadReadEntry(file, index, size);
         });
-        EXPECT_EQ(ended.exitCode, 251) << index;
-        EXPECT_EQ(ended.err, Framed(message)) << index;
+        EXPECT_EQ(ended.exitCode, 251) << c.what;
+        EXPECT_EQ(ended.err, Framed("WAD " + path + ": entry BAD lies outside the file")) << c.what;
     }
+    // Data that ends exactly at the end of the file, and a marker there, are inside.
+    TestWad edge;
+    edge.entries = {Filled("A", 8), Marker("M")};
+    Bytes bytes = BuildWadBytes(edge);
+    PutInt32(bytes, GetInt32(bytes, 8) + 16, static_cast<std::int32_t>(bytes.size()));
+    const std::string path = dir.Write("edge.wad", bytes);
     WadFile file;
     WadOpenRead(file, path.c_str());
-    EXPECT_EQ(file.maxPos, 0x7FFFFFFF);
+    EXPECT_EQ(file.maxPos, static_cast<std::int32_t>(bytes.size()));
     WadClose(file);
 }
 

@@ -53,8 +53,9 @@ bool RestoreInfoValid(const RestoreInfo& info) {
 }
 
 std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
-                              std::int32_t newCount, std::int32_t& oldDirOffset,
-                              std::int32_t& oldEntryCount, std::int32_t& oldLength) {
+                              std::int32_t newCount, std::int64_t appended,
+                              std::int32_t& oldDirOffset, std::int32_t& oldEntryCount,
+                              std::int32_t& oldLength) {
     const std::int32_t timeStamp = GetFileTime(path);
     WadOpenModify(wad, path);
     std::error_code error;
@@ -77,7 +78,7 @@ std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
     Print("         it might not always be possible to restore it.\n");
 
     const std::int64_t rounded = (length + 15) / 16 * 16;
-    if (rounded >= Int32Limit) {
+    if (rounded + appended >= Int32Limit) {
         FatalError("Too big WADs");
     }
     oldDirOffset = wad.dirOffset;

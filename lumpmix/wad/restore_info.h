@@ -42,10 +42,13 @@ bool RestoreInfoValid(const RestoreInfo& info);
 // prints how to undo it by hand, reopens the file for update, pads it with
 // zeros to a multiple of 16 and installs `newDir` (ownership passes to `wad`).
 // Returns the file's modification time; the old references and length go to
-// the out arguments. The header is not touched.
+// the out arguments. The header is not touched. `appended` is the most the
+// change will append after the padding (data, record and directory): a
+// change that would make the file reach 2 GiB stops before anything changes.
 std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
-                              std::int32_t newCount, std::int32_t& oldDirOffset,
-                              std::int32_t& oldEntryCount, std::int32_t& oldLength);
+                              std::int32_t newCount, std::int64_t appended,
+                              std::int32_t& oldDirOffset, std::int32_t& oldEntryCount,
+                              std::int32_t& oldLength);
 
 // Ends an in-place change: writes the record and the new directory at the
 // write position and only then switches the header to them.

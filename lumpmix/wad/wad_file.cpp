@@ -7,11 +7,11 @@
 #include "shell/names.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,6 +21,34 @@ constexpr unsigned char Signature[WadSignatureSize] = {' ', 'M', 'o', 'r', 'v', 
                                                        ' ', '3', '.', '3', ' ', 0xB8, 'Z',
                                                        'R', 'B', ' ', '9', '4', ' '};
 constexpr unsigned char Padding[4] = {0x00, 0x24, 0x06, 0x68};
+
+constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
+
+// The streams of WADs open for reading or modification. A command that ends
+// on an error leaves its WADs open; they are closed with the program, or here
+// when the end does not end the process.
+std::vector<std::FILE*> openStreams;
+
+void CloseOpenStreams() {
+    for (std::FILE* file : openStreams) {
+        std::fclose(file);
+    }
+    openStreams.clear();
+}
+
+std::FILE* OpenStream(const char* path, const char* mode) {
+    AtFatalEnd(CloseOpenStreams);
+    std::FILE* file = std::fopen(path, mode);
+    if (file != nullptr) {
+        openStreams.push_back(file);
+    }
+    return file;
+}
+
+bool CloseStream(std::FILE* file) {
+    openStreams.erase(std::find(openStreams.begin(), openStreams.end(), file));
+    return std::fclose(file) == 0;
+}
 
 bool HasMode(const WadFile& wad, std::int16_t bits) {
     return (wad.mode & bits) == bits;
@@ -134,6 +162,10 @@ void SeekWritePos(WadFile& wad) {
 
 // One piece of at most WadPieceSize bytes at the stream's current position.
 void WriteRaw(WadFile& wad, const void* piece, std::int32_t size) {
+    // Offsets are signed 32-bit: no WAD may reach 2 GiB.
+    if (wad.writePos + static_cast<std::int64_t>(size) > Int32Max) {
+        FatalError("Too big WADs");
+    }
     ForgetReadWindow(wad);
     if (std::fwrite(piece, 1, static_cast<std::size_t>(size), wad.file) !=
         static_cast<std::size_t>(size)) {
@@ -166,11 +198,12 @@ void WadOpenRead(WadFile& wad, const char* path) {
         InternalBug("WadOpr");
     }
     wad.streamPos = -1;
-    wad.file = std::fopen(path, "rb");
+    wad.file = OpenStream(path, "rb");
     if (wad.file == nullptr) {
         FatalError("Can't open WAD %s for reading", path);
     }
     wad.mode = WadModeRead;
+    wad.path = path;
     wad.entryCount = 0;
     wad.writePos = 0;
     wad.maxPos = WadHeaderSize;
@@ -204,10 +237,22 @@ void WadOpenRead(WadFile& wad, const char* path) {
     wad.maxPos = wad.dirOffset + count * WadEntrySize;
 
     WadSeek(wad, wad.dirOffset);
+    const std::int64_t length = FileLength(wad);
     for (std::int32_t i = 0; i < count; ++i) {
         unsigned char raw[WadEntrySize];
         WadReadBytes(wad, raw, WadEntrySize);
-        WadAddEntry(wad, PeekInt32(raw), PeekInt32(raw + 4), reinterpret_cast<char*>(raw + 8));
+        const std::int32_t start = PeekInt32(raw);
+        const std::int32_t size = PeekInt32(raw + 4);
+        const std::int32_t index = WadAddEntry(wad, start, size, reinterpret_cast<char*>(raw + 8));
+        // Checked before any command uses the entry: its data is read,
+        // copied and pointed at by offsets computed from these values.
+        const std::int64_t end = static_cast<std::int64_t>(start) + size;
+        if (start < 0 || size < 0 || end > length) {
+            FatalError("WAD %s: entry %.8s lies outside the file", path, wad.dir[index].name);
+        }
+        if (end > Int32Max) {
+            FatalError("Too big WADs");
+        }
     }
     if (wad.entryCount != count) {
         InternalBug("WadOrN");
@@ -225,16 +270,15 @@ void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode) {
         std::fclose(existing);
         FatalError("Won't overwrite existing file %s", path);
     }
-    // Exclusive creation, so a file appearing in the meantime is not replaced either.
+    // Written under a temporary name; a file appearing under this one in the
+    // meantime is not replaced either (WadClose).
     wad.streamPos = -1;
-    wad.file = std::fopen(path, "wbx");
+    wad.file = NewFileOpen(path);
     if (wad.file == nullptr) {
-        if (errno == EEXIST) {
-            FatalError("Won't overwrite existing file %s", path);
-        }
         FatalError("Can't create file %s", path);
     }
     wad.mode = WadModeWrite;
+    wad.path = path;
     wad.writePos = 0;
     wad.maxPos = 0;
     wad.entryCount = 0;
@@ -258,9 +302,9 @@ void WadOpenModify(WadFile& wad, const char* path) {
     if (!HasMode(wad, WadModeRead)) {
         WadOpenRead(wad, path);
     }
-    std::fclose(wad.file);
+    CloseStream(wad.file);
     wad.streamPos = -1;
-    wad.file = std::fopen(path, "r+b");
+    wad.file = OpenStream(path, "r+b");
     if (wad.file == nullptr) {
         // The directory stays allocated; the program ends here anyway.
         FatalError("Can't append to file %s", path);
@@ -418,15 +462,26 @@ void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size) {
 void WadClose(WadFile& wad) {
     RequireOpen(wad, "WadClo");
     const bool written = HasMode(wad, WadModeWrite);
+    const bool created = wad.mode == WadModeWrite;
     wad.mode = 0;
     MemRelease(wad.dir);
     wad.dir = nullptr;
     MemRelease(wad.window);
     wad.window = nullptr;
-    const bool closed = std::fclose(wad.file) == 0;
+    std::FILE* file = wad.file;
     wad.file = nullptr;
+    if (created) {
+        const NewFileResult result = NewFileCommit(file);
+        if (result == NewFileResult::Exists) {
+            FatalError("Won't overwrite existing file %s", wad.path.c_str());
+        }
+        if (result == NewFileResult::Failed) {
+            FatalError("WAD write failed");
+        }
+        return;
+    }
     // Buffered data reaches the disk only now; losing it must not pass unnoticed.
-    if (written && !closed) {
+    if (!CloseStream(file) && written) {
         FatalError("WAD write failed");
     }
 }

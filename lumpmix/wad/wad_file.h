@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // One directory entry, 16 bytes on disk: start, size, name.
 struct WadEntry {
@@ -46,6 +47,7 @@ struct WadFile {
     std::int32_t maxPos = 0;
     std::FILE* file = nullptr;
     std::int16_t mode = 0;
+    std::string path; // as given when it was opened or created
     // While open for reading only, reads bypass the stream: they are served
     // from a window of the file read with one system call, and seeks only
     // move readPos. Scattered small reads (identification) stay cheap.
@@ -59,7 +61,10 @@ struct WadFile {
     std::int64_t streamPos = -1;
 };
 
+// Every directory entry must lie inside the file: one that starts before it,
+// ends after it or has a negative size stops the program.
 void WadOpenRead(WadFile& wad, const char* path);
+// The new file gets its name only when it is closed, complete (see NewFileOpen).
 void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode);
 void WadOpenModify(WadFile& wad, const char* path);
 std::int32_t WadAddEntry(WadFile& wad, std::int32_t start, std::int32_t size, const char* name);
@@ -76,6 +81,7 @@ std::int32_t WadFindEntry(const WadFile& wad, const char* name);
 // A new block (MemAlloc; the caller releases it) with the entry's data; its
 // size in `size`. An entry without data gives a one-byte block and size 0.
 void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size);
+// A created WAD is flushed to the disk and given its name here.
 void WadClose(WadFile& wad);
 std::int32_t WadGetWritePos(WadFile& wad);
 void WadAlign4(WadFile& wad);
