@@ -4,6 +4,7 @@
 #include "tests/freedoom_fixtures.h"
 #include "tests/wad_builder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -113,23 +114,30 @@ TEST_F(FaultInjectionTest, JoinLeavesTheIncompletePwadAsItWas) {
     ExpectSafeAtEveryPoint({"-join", {"-join", "MONSTER.WAD", "TEXTURES.WAD"}, "MONSTER.WAD"});
 }
 
-TEST_F(FaultInjectionTest, ARestoreThatCannotRecreateTheStoredWadStillRestores) {
+TEST_F(FaultInjectionTest, ARestoreThatCannotRecreateTheStoredWadChangesNothing) {
     const fs::path where = dir.Path() / "restore";
     Populate(where);
-    const Bytes original = ReadFileBytes(where / "DOOM.WAD");
     ASSERT_EQ(Run(where, {"-merge", "MONSTER.WAD"}, -1).exitCode, 0);
+    const Bytes merged = ReadFileBytes(where / "DOOM.WAD");
     fs::remove(where / "MONSTER.WAD");
-    // Room for the program's output, not for the stored PWAD.
+    // Room for the program's output, not for the stored PWAD: the restore
+    // stops rather than cut off the only copy of it.
     const long long limit = 65536;
     ASSERT_GT(monster->size(), static_cast<std::size_t>(limit));
     const ChildResult restore = Run(where, {"-restor"}, limit);
-    EXPECT_EQ(restore.exitCode, 0) << restore.err;
-    EXPECT_EQ(restore.err, "Warning: ** Can't write MONSTER.WAD **\n");
-    EXPECT_NE(restore.out.find("Restoration of " + (where / "DOOM.WAD").string()),
-              std::string::npos)
-        << restore.out;
-    EXPECT_EQ(ReadFileBytes(where / "DOOM.WAD"), original);
-    EXPECT_LE(fs::file_size(where / "MONSTER.WAD"), static_cast<std::uintmax_t>(limit));
+    EXPECT_EQ(restore.exitCode, 251) << restore.err;
+    EXPECT_EQ(restore.err, "\nError: *** Can't write MONSTER.WAD ***\n");
+    EXPECT_EQ(ReadFileBytes(where / "DOOM.WAD"), merged);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(where)) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"DOOM.WAD", "TEXTURES.WAD"}));
+
+    // With room enough it goes through.
+    ASSERT_EQ(Run(where, {"-restor"}, -1).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(where / "MONSTER.WAD"), *monster);
 }
 
 } // namespace

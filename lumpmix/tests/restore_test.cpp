@@ -243,21 +243,83 @@ TEST_F(RestoreTest, TheStoredWadIsRecreatedInTheCurrentDirectoryUnlessItExists) 
     EXPECT_EQ(ReadFileBytes(path), original);
 }
 
-TEST_F(RestoreTest, AStoredNameNeverLeadsOutOfTheCurrentDirectory) {
+TEST_F(RestoreTest, ARecordThatDoesNotFitTheFileIsRefusedBeforeAnythingChanges) {
     const std::string other = MakeWad("x.wad", 2);
-    const std::string path = MakeWad("main.wad", 2);
-    const Bytes original = ReadFileBytes(path);
-    ASSERT_EQ(Change(path, other, "..\\UP.WAD").exitCode, 0);
-    // A record whose name was crafted to hold a separator.
-    Bytes changed = ReadFileBytes(path);
+    const std::string path = MakeWad("main.wad", 3);
+    ASSERT_EQ(Change(path, other).exitCode, 0);
+    fs::remove(other);
+    const Bytes changed = ReadFileBytes(path);
+    const auto fileLength = static_cast<std::int32_t>(changed.size());
     const std::int32_t recordAt = GetInt32(changed, 8) - RestoreInfoSize;
-    std::memcpy(changed.data() + recordAt + 56, "../UP\0\0\0", 8);
-    WriteFileBytes(path, changed);
-    const Ended restore = Restore(path);
-    EXPECT_EQ(restore.exitCode, 0);
-    EXPECT_EQ(restore.err, "Warning: ** Can't open ../UP.WAD **\n");
-    EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "UP.WAD"));
-    EXPECT_EQ(ReadFileBytes(path), original);
+    const RestoreInfo info = RestoreInfoDecode(changed.data() + recordAt);
+    const std::int32_t length = info.originalLength;
+
+    // Offsets of the record's fields.
+    constexpr std::size_t OldDir = 16, OldCount = 20, Start = 32, Length = 36, Inner = 48,
+                          InnerSize = 52, InnerName = 56;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::size_t, std::int32_t>> values;
+        const char* name; // written over the internal WAD's name when given
+        const char* message;
+    };
+    const Case cases[] = {
+        {"old directory past the original end", {{OldDir, length}}, nullptr, "old directory"},
+        {"negative old directory", {{OldDir, -16}}, nullptr, "old directory"},
+        {"old directory reaching past the original end",
+         {{OldDir, length - 8}},
+         nullptr,
+         "old directory"},
+        {"no old entries", {{OldCount, 0}}, nullptr, "old directory"},
+        {"negative old entry count", {{OldCount, -1}}, nullptr, "old directory"},
+        {"too many old entries", {{OldCount, 8192}}, nullptr, "old directory"},
+        {"original longer than the file", {{Length, fileLength + 100}}, nullptr, "original file"},
+        {"original reaching the record", {{Length, recordAt + 1}}, nullptr, "original file"},
+        {"negative original length", {{Length, -5}}, nullptr, "original file"},
+        {"original shorter than a header", {{Length, 4}}, nullptr, "original file"},
+        {"negative original start",
+         {{Start, -12}, {Length, length + 12}},
+         nullptr,
+         "original file"},
+        {"start and length overflowing",
+         {{Start, 0x7FFFFFF0}, {Length, 0x7FFFFFF0}},
+         nullptr,
+         "original file"},
+        {"stored WAD past the file", {{Inner, fileLength + 16}}, nullptr, "internal WAD"},
+        {"stored WAD inside the original", {{Inner, 0}}, nullptr, "internal WAD"},
+        {"negative stored WAD offset", {{Inner, -1}}, nullptr, "internal WAD"},
+        {"negative stored WAD size", {{InnerSize, -100}}, nullptr, "internal WAD"},
+        {"stored WAD size overflowing", {{InnerSize, 0x7FFFFFFF}}, nullptr, "internal WAD"},
+        {"stored WAD shorter than a header", {{InnerSize, 4}}, nullptr, "internal WAD"},
+        {"stored name leading up", {}, "../UP", "internal WAD name"},
+        {"stored name with a backslash", {}, "..\\UP", "internal WAD name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = changed;
+        for (const auto& [offset, value] : c.values) {
+            PutInt32(damaged, static_cast<std::size_t>(recordAt) + offset, value);
+        }
+        if (c.name != nullptr) {
+            const std::string name(c.name);
+            std::fill_n(damaged.begin() + recordAt + InnerName, 8, 0);
+            std::copy(name.begin(), name.end(), damaged.begin() + recordAt + InnerName);
+        }
+        WriteFileBytes(path, damaged);
+        SetFileTime(path.c_str(), OldTime);
+        const Ended restore = Restore(path);
+        EXPECT_EQ(restore.exitCode, ExitFatal) << restore.err;
+        EXPECT_EQ(restore.err,
+                  Framed(std::string("Restoration infos are incorrect: ") + c.message));
+        EXPECT_EQ(ReadFileBytes(path), damaged);
+        EXPECT_EQ(GetFileTime(path.c_str()), OldTime);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            files.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(files, std::vector<std::string>{"main.wad"});
+        EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "UP.WAD"));
+    }
 }
 
 } // namespace

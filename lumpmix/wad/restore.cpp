@@ -21,29 +21,85 @@ RestoreInfo ReadRestoreInfoAt(WadFile& wad, std::int32_t offset) {
     return RestoreInfoDecode(record);
 }
 
+struct FoundRecord {
+    RestoreInfo info;
+    std::int32_t offset; // where the record lies in the file
+};
+
 // The record in front of the directory, or else the one "_MORVIK_" points at.
-RestoreInfo FindRestoreInfo(WadFile& wad) {
-    RestoreInfo info = ReadRestoreInfoAt(wad, wad.dirOffset - RestoreInfoSize);
-    if (RestoreInfoValid(info)) {
-        return info;
+FoundRecord FindRestoreInfo(WadFile& wad) {
+    FoundRecord found{ReadRestoreInfoAt(wad, wad.dirOffset - RestoreInfoSize),
+                      wad.dirOffset - RestoreInfoSize};
+    if (RestoreInfoValid(found.info)) {
+        return found;
     }
     const std::int32_t index = WadFindEntry(wad, RestoreEntryName);
     if (index >= 0 && wad.dir[index].size >= RestoreInfoSize) {
-        info = ReadRestoreInfoAt(wad, wad.dir[index].start);
+        found = FoundRecord{ReadRestoreInfoAt(wad, wad.dir[index].start), wad.dir[index].start};
     }
-    if (!RestoreInfoValid(info)) {
+    if (!RestoreInfoValid(found.info)) {
         FatalError("Not a modified WAD");
     }
-    return info;
+    return found;
 }
 
-// The name comes from the file: it must not lead the new file out of the
-// current directory.
-bool SafeFileName(const std::string& name) {
-    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+// The name of the file the stored WAD is written back to.
+std::string InternalFileName(const RestoreInfo& info) {
+    char formatted[NameLength + 5];
+    std::snprintf(formatted, sizeof formatted, "%.8s.WAD", info.internalName);
+    return formatted;
 }
 
-void CopyToFile(WadFile& wad, const RestoreInfo& info, std::FILE* out, const std::string& name) {
+// What in the record does not fit the file it was found in, or nullptr. A
+// change only ever appends: the original part ends where the new data begins,
+// and the stored WAD and the record come after it. Sums are taken in 64 bits.
+const char* RestoreInfoFault(const FoundRecord& found) {
+    const RestoreInfo& info = found.info;
+    const std::int64_t originalEnd =
+        static_cast<std::int64_t>(info.originalStart) + info.originalLength;
+    if (info.originalStart < 0 || info.originalLength < 0 || originalEnd < WadHeaderSize ||
+        originalEnd > found.offset) {
+        return "original file";
+    }
+    const std::int64_t oldDirEnd =
+        info.oldDirOffset + static_cast<std::int64_t>(info.oldEntryCount) * WadEntrySize;
+    if (info.oldEntryCount < 1 || info.oldEntryCount > WadMaxEntries || info.oldDirOffset < 0 ||
+        info.oldDirOffset > WadMaxDirOffset || oldDirEnd > originalEnd) {
+        return "old directory";
+    }
+    if (info.internalFlag == 0) {
+        return nullptr;
+    }
+    const std::int64_t internalEnd =
+        static_cast<std::int64_t>(info.internalOffset) + info.internalSize;
+    if (info.internalOffset < originalEnd || info.internalSize < WadHeaderSize ||
+        internalEnd > found.offset) {
+        return "internal WAD";
+    }
+    // The name must not lead the new file out of the current directory.
+    if (InternalFileName(info).find_first_of("/\\") != std::string::npos) {
+        return "internal WAD name";
+    }
+    return nullptr;
+}
+
+// Writes the WAD image stored inside the file back out as NAME.WAD in the
+// current directory, unless a file of that name exists. It gets its name only
+// once complete; when it cannot be written the restore stops before the WAD
+// is changed, since cutting the WAD back would lose the only copy.
+void RecreateInternalWad(WadFile& wad, const RestoreInfo& info) {
+    const std::string name = InternalFileName(info);
+    std::string existing;
+    if (EntryFileExists(existing, ".", std::string(info.internalName, NameLength).c_str(), "WAD") !=
+        0) {
+        Say(1, "File %s already exist: internal WAD discarded.\n", name.c_str());
+        return;
+    }
+    Say(2, "Restoring internal WAD %s\n", name.c_str());
+    std::FILE* out = NewFileOpen(name.c_str());
+    if (out == nullptr) {
+        FatalError("Can't open %s", name.c_str());
+    }
     auto* buffer = static_cast<std::uint8_t*>(MemAlloc(WadPieceSize));
     WadSeek(wad, info.internalOffset);
     bool written = true;
@@ -55,37 +111,17 @@ void CopyToFile(WadFile& wad, const RestoreInfo& info, std::FILE* out, const std
         left -= piece;
     }
     MemRelease(buffer);
-    // Buffered data fails only when it is flushed: the close is part of the write.
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        Warn("Can't write %s", name.c_str());
+    if (!written) {
+        NewFileAbandon(out);
+        FatalError("Can't write %s", name.c_str());
     }
-}
-
-// Writes the WAD image stored inside the file back out as NAME.WAD; any
-// failure is warned about and the restore goes on.
-void RecreateInternalWad(WadFile& wad, const RestoreInfo& info) {
-    char formatted[NameLength + 5];
-    std::snprintf(formatted, sizeof formatted, "%.8s.WAD", info.internalName);
-    const std::string name = formatted;
-    if (!SafeFileName(name)) {
-        Warn("Can't open %s", name.c_str());
-        return;
+    const NewFileResult result = NewFileCommit(out);
+    if (result == NewFileResult::Failed) {
+        FatalError("Can't write %s", name.c_str());
     }
-    std::string existing;
-    if (EntryFileExists(existing, ".", std::string(info.internalName, NameLength).c_str(), "WAD") !=
-        0) {
+    if (result == NewFileResult::Exists) {
         Say(1, "File %s already exist: internal WAD discarded.\n", name.c_str());
-        return;
     }
-    Say(2, "Restoring internal WAD %s\n", name.c_str());
-    // Exclusive creation: a file that appeared in the meantime is not replaced.
-    std::FILE* out = std::fopen(name.c_str(), "wbx");
-    if (out == nullptr) {
-        Warn("Can't open %s", name.c_str());
-        return;
-    }
-    CopyToFile(wad, info, out, name);
 }
 
 } // namespace
@@ -94,7 +130,11 @@ void CommandRestore(const char* path) {
     Say(2, "Attempting to restore WAD %s\n", path);
     WadFile wad;
     WadOpenRead(wad, path);
-    const RestoreInfo info = FindRestoreInfo(wad);
+    const FoundRecord found = FindRestoreInfo(wad);
+    if (const char* fault = RestoreInfoFault(found)) {
+        FatalError("Restoration infos are incorrect: %s", fault);
+    }
+    const RestoreInfo& info = found.info;
     Say(2, "Restoration infos seem correct.\n");
     if (info.internalFlag != 0) {
         RecreateInternalWad(wad, info);
