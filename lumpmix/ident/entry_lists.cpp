@@ -1,5 +1,6 @@
 #include "ident/entry_lists.h"
 
+#include "ident/identify.h"
 #include "shell/memory.h"
 #include "shell/messages.h"
 #include "shell/names.h"
@@ -18,7 +19,7 @@ EntryList FlatList;
 EntryList* const AllLists[] = {&OtherList, &SpriteList, &PatchList, &FlatList};
 
 // A level owns its header and at most ten lumps.
-constexpr std::int32_t LevelBlockMax = 11;
+constexpr std::int32_t LevelBlockMax = 1 + LevelLumpCount;
 
 // Room in the merged directory for the section markers the lists add.
 constexpr std::int32_t DirSlack = 40;
@@ -95,6 +96,17 @@ std::int32_t LevelBlockLength(const EntryKind* kinds, std::int32_t index, std::i
     std::int32_t length = 1;
     while (length < LevelBlockMax && index + length < count &&
            kinds[index + length] == kinds[index]) {
+        ++length;
+    }
+    return length;
+}
+
+// Number of listed entries from `at` on that belong to the level whose header
+// is there: the header and the level lumps right after it.
+std::int32_t ListedLevelLength(const EntryList& list, std::int32_t at) {
+    std::int32_t length = 1;
+    while (length < LevelBlockMax && at + length < list.count &&
+           IsLevelLumpName(list.entries[at + length].name)) {
         ++length;
     }
     return length;
@@ -197,11 +209,17 @@ void ListsPutLevel(EntryKind kind, const WadEntry* block, std::int32_t length) {
     }
     const std::int32_t at = FindListed(list, block[0].name);
     if (at >= 0) {
-        // A replacing level keeps its place; its lumps replace the old ones position by position.
-        if (at + length > list.count) {
-            InternalBug("LisBad");
+        // A replacing level keeps its place; its lumps replace the old ones
+        // position by position. Lumps beyond the old level's own go in after
+        // it, never over the entries that follow it.
+        const std::int32_t extra = std::max(0, length - ListedLevelLength(list, at));
+        if (list.count + extra > list.capacity) {
+            InternalBug("LisTsm");
         }
+        std::copy_backward(list.entries + at + length - extra, list.entries + list.count,
+                           list.entries + list.count + extra);
         std::copy(block, block + length, list.entries + at);
+        list.count += extra;
         return;
     }
     if (list.count + length > list.capacity) {
@@ -353,8 +371,7 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
                           SelectMask mask, WadFile& first, EntryKind* firstKinds,
                           std::uint32_t firstMark, WadFile& second, EntryKind* secondKinds,
                           std::uint32_t secondMark) {
-    const std::int32_t capacity =
-        std::min(first.entryCount + second.entryCount + DirSlack, MergedDirLimit);
+    const std::int32_t capacity = first.entryCount + second.entryCount + DirSlack;
     auto* directory = static_cast<WadEntry*>(MemAlloc(capacity * WadEntrySize));
 
     ListsReset();
@@ -475,5 +492,8 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
 
     count = ListsWrite(directory, capacity, withP2, withF2);
     ListsRelease();
+    if (count > MergedDirLimit) {
+        FatalError("Merged directory too big (%d entries, at most %d)", count, MergedDirLimit);
+    }
     return static_cast<WadEntry*>(MemResize(directory, count * WadEntrySize));
 }

@@ -20,7 +20,7 @@ inline std::int32_t UnmarkedStart(const WadEntry& entry) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.start) & ~ForeignMark);
 }
 
-// The merged directory never holds more entries than this.
+// A merge whose directory would hold more entries than this stops with FatalError.
 inline constexpr std::int32_t MergedDirLimit = 4096;
 
 enum AddMode : int {

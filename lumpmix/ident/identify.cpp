@@ -23,7 +23,6 @@ constexpr const char* LevelLumpNames[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VER
                                           "REJECT", "BLOCKMAP"};
 constexpr const char* FontLumpNames[] = {"FONTA_S", "FONTA_E", "FONTB_S", "FONTB_E"};
 constexpr const char* GraphicPrefixes[] = {"FONT", "WI", "M_", "ST"};
-constexpr std::int32_t LevelLumpCount = 10;
 constexpr std::int32_t FlatSize = 4096;
 constexpr std::int32_t FlatSizeWithExtra = 4160;
 
@@ -145,15 +144,6 @@ EntryKind LevelHeaderCode(const char* name) {
         return static_cast<EntryKind>(KindLevelMap + (name[3] - '0') * 10 + (name[4] - '0'));
     }
     return 0;
-}
-
-bool IsLevelLumpName(const char* name) {
-    for (const char* lump : LevelLumpNames) {
-        if (std::strncmp(name, lump, NameLength) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void IdentifyLevels(Identification& id) {
@@ -320,6 +310,15 @@ EntryKind* Identify(WadFile& wad, const void* pnamesData, std::int32_t pnamesSiz
 }
 
 } // namespace
+
+bool IsLevelLumpName(const char* name) {
+    for (const char* lump : LevelLumpNames) {
+        if (std::strncmp(name, lump, NameLength) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 EntryKind* IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize) {
     return Identify(wad, pnamesData, pnamesSize, false);

@@ -14,3 +14,8 @@ EntryKind* IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pname
 // For patch WADs: checks the data where a name alone could mislead. The main
 // WAD's PNAMES data recognises wall patches when the PWAD has no PNAMES.
 EntryKind* IdentifyPwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);
+
+// A level owns its header and at most this many lumps, named as below.
+inline constexpr std::int32_t LevelLumpCount = 10;
+// Whether the (normalised) name is one of the ten level lump names.
+bool IsLevelLumpName(const char* name);

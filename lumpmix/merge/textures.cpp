@@ -178,9 +178,6 @@ void TexturePatchAdd(std::int16_t patch, std::int16_t x, std::int16_t y) {
 
 std::int32_t TexturesWrite(WadFile& output) {
     RequireLoaded();
-    if (table.textures.empty()) {
-        InternalBug("TxuNTx");
-    }
     std::int32_t live = 0;
     for (TextureDef& texture : table.textures) {
         if (texture.patchCount < 1) {

@@ -26,7 +26,8 @@ void TextureAdd(const char* name, std::int16_t width, std::int16_t height);
 // Appends a patch reference to the current texture.
 void TexturePatchAdd(std::int16_t patch, std::int16_t x, std::int16_t y);
 // Writes the live textures as a TEXTURE1 entry at the output's write
-// position and returns its size; textures without patches are dropped.
+// position and returns its size; textures without patches are dropped. An
+// empty table is written as a list of no textures.
 std::int32_t TexturesWrite(WadFile& output);
 // The most TexturesWrite will write for the table as it stands.
 std::int64_t TexturesWriteBound();

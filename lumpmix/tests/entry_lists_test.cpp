@@ -218,6 +218,17 @@ TEST_F(EntryListsTest, LevelsReplaceInPlaceBlockByBlockOrFollowTheOtherEntries) 
     }
     EXPECT_MERGED(Merge(first, Level("E1M1", e1m1, 4)), partial);
 
+    // A longer block keeps the entries after the old level: its extra lumps go in between.
+    const std::vector<KindEntry> shortLevel =
+        Join({Level("E1M1", e1m1, 2), Level("E1M2", KindLevelEpisode + 0x12, 1)});
+    Names longer = described(Level("E1M1", e1m1, 10), "@2");
+    const Names following = {"E1M2@1", "THINGS@1"};
+    longer.insert(longer.end(), following.begin(), following.end());
+    EXPECT_MERGED(Merge(shortLevel, Level("E1M1", e1m1, 10)), longer);
+    // Also when the old level ends the list.
+    EXPECT_MERGED(Merge(Level("E1M1", e1m1, 0), Level("E1M1", e1m1, 10)),
+                  described(Level("E1M1", e1m1, 10), "@2"));
+
     // A new level is appended to the other entries as they stand at that moment.
     Names added = described(first, "@1");
     const Names tail = {"DEMO9@2", "E1M2@2", "THINGS@2", "LUMPX@2"};
@@ -358,7 +369,7 @@ TEST_F(EntryListsTest, MarksStayOnTheMarkedWadsDirectory) {
     WadClose(b);
 }
 
-TEST_F(EntryListsTest, MergedDirectoriesStopAt4096Entries) {
+TEST_F(EntryListsTest, AMergedDirectoryOver4096EntriesIsBadInputNotABug) {
     auto lumps = [](int from, int n) {
         std::vector<KindEntry> entries;
         for (int i = from; i < from + n; ++i) {
@@ -374,8 +385,8 @@ TEST_F(EntryListsTest, MergedDirectoriesStopAt4096Entries) {
     EXPECT_EQ(exact.names.size(), 4096u);
     EXPECT_EQ(exact.names.back(), "F_END");
     const Outcome over = Merge(first, lumps(4084, 8), IntoPwad);
-    EXPECT_EQ(over.exitCode, ExitBug);
-    EXPECT_EQ(over.err, "\nBug: *** LisNds ***\nPlease report that bug.\n");
+    EXPECT_EQ(over.exitCode, ExitFatal);
+    EXPECT_EQ(over.err, "\nError: *** Merged directory too big (4097 entries, at most 4096) ***\n");
 }
 
 } // namespace

@@ -147,13 +147,6 @@ TEST_F(MergeTables, BrokenCallingOrderIsABug) {
              TextureAdd("A", 1, 1);
              TexturePatchAdd(0, 0, 0);
          }},
-        {"TxuNTx",
-         [&] {
-             TexturesInit();
-             WadFile out;
-             WadCreate(out, (dir.Path() / "bug.wad").c_str(), WadKindPwad);
-             TexturesWrite(out);
-         }},
     };
     for (const auto& [tag, body] : cases) {
         const Ended ended = RunInChild(body);
@@ -231,6 +224,15 @@ TEST_F(MergeTables, WrittenRecordsCarryFixedFieldsAndDropEmptyTextures) {
     });
     EXPECT_EQ(ended.out, "clean");
     EXPECT_EQ(ended.err, "Warning: ** Ignored empty texture EMPTY **\n");
+}
+
+TEST_F(MergeTables, TextureListsWithoutTexturesAreWrittenAsAnEmptyListNotABug) {
+    Load(PnamesData(Numbered("P", 1)));
+    TexturesInit();
+    Parse(TextureData({}));
+    Parse(TextureData({}), PnamesData({"Q"}));
+    EXPECT_EQ(TexturesWriteBound(), 4);
+    EXPECT_EQ(Written([](WadFile& out) { return TexturesWrite(out); }), TextureData({}));
 }
 
 TEST_F(MergeTables, LimitsOfTheTextureFields) {
