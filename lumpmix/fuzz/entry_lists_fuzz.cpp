@@ -1,0 +1,82 @@
+// MergeEntryLists over two fuzzed WADs, identified as the main WAD and as a
+// PWAD, with the options the commands use. Every merged entry that is not a
+// marker is an entry of the WAD its mark names, and the directory keeps to
+// its limit.
+//
+// Input: one byte of options (bit 0: only the first WAD's selected entries;
+// bit 1: the first is the main WAD; bits 2-3: the selection; bit 4: the first
+// WAD is marked instead of the second), then the two WADs (fuzz::Split).
+#include "fuzz_support.h"
+#include "ident/identify.h"
+#include "wad/wad_file.h"
+
+namespace {
+
+constexpr SelectMask Selections[] = {SelectAll, static_cast<SelectMask>(SelectAll & ~SelectFlats),
+                                     static_cast<SelectMask>(SelectAll & ~SelectSprites),
+                                     static_cast<SelectMask>(SelectSprites | SelectFlats)};
+
+bool FromDirectory(const WadEntry& merged, const WadFile& wad) {
+    for (std::int32_t i = 0; i < wad.entryCount; ++i) {
+        if (wad.dir[i].start == merged.start && wad.dir[i].size == merged.size) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::Initialize(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t options = data[0];
+    const std::vector<Bytes> wads = fuzz::Split(data + 1, size - 1, 2);
+    const std::string firstPath = fuzz::Scratch("FIRST.WAD");
+    const std::string secondPath = fuzz::Scratch("SECOND.WAD");
+    fuzz::WriteFile(firstPath, wads[0]);
+    fuzz::WriteFile(secondPath, wads[1]);
+    const bool firstMarked = (options & 16) != 0;
+    const std::uint32_t firstMark = firstMarked ? ForeignMark : 0;
+
+    WadFile first;
+    WadFile second;
+    fuzz::Run([&] {
+        WadOpenRead(first, firstPath.c_str());
+        WadOpenRead(second, secondPath.c_str());
+        // The second WAD's patches are recognised by the first's PNAMES, if any.
+        std::int32_t pnamesSize = 0;
+        void* pnames = nullptr;
+        if (const std::int32_t index = WadFindEntry(first, "PNAMES"); index >= 0) {
+            pnames = WadReadEntry(first, index, pnamesSize);
+        }
+        EntryKind* firstKinds = IdentifyIwad(first, pnames, pnamesSize);
+        EntryKind* secondKinds = IdentifyPwad(second, pnames, pnamesSize);
+        if (pnames != nullptr) {
+            MemRelease(pnames);
+        }
+        std::int32_t count = 0;
+        WadEntry* merged = MergeEntryLists(count, options & 1, (options >> 1) & 1,
+                                           Selections[(options >> 2) & 3], first, firstKinds,
+                                           firstMark, second, secondKinds, firstMark ^ ForeignMark);
+        fuzz::Check(count >= 0 && count <= MergedDirLimit, "a merged directory beyond its limit");
+        for (std::int32_t i = 0; i < count; ++i) {
+            const WadEntry& entry = merged[i];
+            if (entry.start == 0 && entry.size == 0) {
+                continue;
+            }
+            const WadFile& origin = IsForeign(entry) == firstMarked ? first : second;
+            fuzz::Check(FromDirectory(entry, origin), "a merged entry that no WAD holds");
+        }
+        MemRelease(merged);
+        WadClose(first);
+        WadClose(second);
+    });
+    return 0;
+}
