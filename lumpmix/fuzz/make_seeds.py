@@ -71,6 +71,42 @@ def between(order, lumps, start, end, limit, most):
     return [(n, lumps[n]) for n in inside if 8 < len(lumps[n]) <= limit][:most]
 
 
+def section(order, start, end, most):
+    """A marked section cut down to its first `most` entries."""
+    inside = order[order.index(start) + 1:order.index(end)]
+    return [start] + inside[:most] + [end]
+
+
+# Where the entry list target keeps data that identification looks for.
+SHARED = {"picture": (0, 64), "music": (64, 32), "sound": (128, 64), "flat": (0, 4096),
+          "lump": (300, 100), "marker": (0, 0)}
+
+
+def directory(names):
+    """Directory entries for the entry list target, each pointing at the
+    shared data that fits its name."""
+    entries = b""
+    in_flats = False
+    for name in names:
+        if name in ("F_START", "FF_START", "F_END", "FF_END"):
+            in_flats = name.endswith("START")
+        if name.endswith(("_START", "_END")) or name.startswith(("E1M", "MAP")) and len(name) <= 5:
+            what = "marker"
+        elif in_flats:
+            what = "flat"
+        elif name.startswith("D_"):
+            what = "music"
+        elif name.startswith("DS"):
+            what = "sound"
+        elif len(name) >= 6 and name[4].isalpha() and name[5].isdigit():
+            what = "picture"
+        else:
+            what = "lump"
+        start, size = SHARED[what]
+        entries += struct.pack("<ii8s", start, size, name.encode("latin-1"))
+    return entries
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as out:
@@ -116,19 +152,33 @@ def main():
                           + patches + [("P_END", b""), ("F_START", b""), flat, ("F_END", b"")],
                           b"IWAD")
 
-    # Options of the entry list target: each command's way of merging.
-    merges = {"merge": 2, "append": 1 | 2 | 16, "join": 0, "sprites": 1 | 2 | 16 | 4,
-              "flats": 1 | 2 | 16 | 8}
     for name, lumps in pwads.items():
         wad = build_wad(lumps)
         write(os.path.join(seeds, "listing"), name + ".wad", wad)
         write(os.path.join(seeds, "add"), name + ".wad", wad)
         for command in range(4):
             write(os.path.join(seeds, "merge"), "%s-%d" % (name, command), bytes([command]) + wad)
+    write(os.path.join(seeds, "listing"), "main.wad", main_like)
+
+    # Entry lists: the directories of a main WAD and of PWADs, merged in each
+    # command's way.
+    main_dir = directory(order1[:8] + order1[396:412] + section(order1, "S_START", "S_END", 12)
+                         + section(order1, "P_START", "P_END", 6)
+                         + section(order1, "F_START", "F_END", 8))
+    pwad_dirs = {
+        "sprites": directory(section(order1, "S_START", "S_END", 6)),
+        "sprites-replacing": directory(["SS_START"] + order1[991:995] + ["SS_END"]),
+        "flats": directory(["FF_START"] + order1[2842:2846] + ["FF_END"]),
+        "levels": directory(order1[:11] + order2[order2.index("MAP01"):order2.index("MAP01") + 11]),
+        "lumps": directory(order1[396:412] + ["TEXTURE1", "PNAMES", "DSPISTOL", "D_E1M1"]),
+        "patches": directory(section(order1, "P_START", "P_END", 4)),
+    }
+    merges = {"merge": 2, "append": 1 | 2 | 16, "join": 0, "sprites": 1 | 2 | 16 | 4,
+              "flats": 1 | 2 | 16 | 8}
+    for name, pwad_dir in pwad_dirs.items():
         for how, options in merges.items():
             write(os.path.join(seeds, "entry_lists"), "%s-%s" % (name, how),
-                  bytes([options]) + split(main_like, wad))
-    write(os.path.join(seeds, "listing"), "main.wad", main_like)
+                  bytes([options]) + split(main_dir, pwad_dir))
 
     # Textures: the main WAD's set, then a PWAD's with and without its own PNAMES.
     main_names = patch_names(phase1["PNAMES"], 8)
