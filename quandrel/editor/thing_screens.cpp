@@ -122,10 +122,14 @@ void DrawBitsPanel(int thing, bool full) {
     }
 }
 
+// Which thing is on the screen: shown with the current panel where both fit.
+constexpr ScreenRect HeaderBox = {3, 3, 36, 9};
+
 void DrawHeaderPanel(int thing, bool full) {
     ConSetAttr(PanelAttr);
     if (full) {
-        DrawBox(DoubleBorder, PanelAttr, 3, 3, 36, 9);
+        DrawBox(DoubleBorder, PanelAttr, HeaderBox.left, HeaderBox.top, HeaderBox.right,
+                HeaderBox.bottom);
         ConSetAttr(PanelAttr);
         PutText(5, 5, "Thing Number:");
         PutText(5, 6, "Thing Name:");
@@ -137,7 +141,8 @@ void DrawHeaderPanel(int thing, bool full) {
     PutText(11, 7, Editor().decimalMode ? "Decimal" : "Hex    ");
 }
 
-// The current row's value, the whole row and its panel are the screen's focus.
+// The current row's value, the whole row, its panel and the header naming the
+// thing are the screen's focus.
 void FocusOnThingRow(int r) {
     for (const PanelRows& panel : FieldPanels) {
         if (r >= panel.firstRow && r <= panel.lastRow) {
@@ -145,7 +150,8 @@ void FocusOnThingRow(int r) {
             const int rowEnd = panel.nameColumn != 0 ? NameCloseColumn : panel.right - 1;
             FocusOnScreen({{panel.valueColumn, y, ValueEnd(panel), y},
                            {panel.labelColumn, y, rowEnd, y},
-                           WithShadow(PanelBox(panel))});
+                           WithShadow(PanelBox(panel)),
+                           WithShadow(HeaderBox)});
             return;
         }
     }
@@ -155,7 +161,8 @@ void FocusOnThingRow(int r) {
     const int nameEnd = column.nameColumn + static_cast<int>(std::strlen(ThingBitNames[bit])) - 1;
     FocusOnScreen({{column.boxColumn, y, column.boxColumn + 2, y},
                    {column.numberColumn, y, nameEnd, y},
-                   WithShadow(BitsBox)});
+                   WithShadow(BitsBox),
+                   WithShadow(HeaderBox)});
 }
 
 // --- The thing list ---

@@ -55,7 +55,7 @@ TEST(EditorViewport, ListsScrollOnlyAtTheWindowsEdgeByWholeRows) {
         const int scrolled = after.view.top - before.view.top;
         EXPECT_EQ(scrolled, before.Shows(22, row) ? 0 : (k <= 40 ? 1 : -1)) << "key " << k;
     }
-    EXPECT_EQ(Shot(1).view.top, 8);   // the list's first row came in at the top edge
+    EXPECT_EQ(Shot(1).view.top, 3);   // as on the thing editor: the list's first row is inside
     EXPECT_EQ(Shot(41).view.top, 22); // the page's last row (45) at the bottom edge
     EXPECT_EQ(Shot(81).view.top, 8);  // back at record 0 on row 8, at the top edge
 }
