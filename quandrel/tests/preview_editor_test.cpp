@@ -224,7 +224,8 @@ bool ReadKeyAfterAWhile(bool wait, PcKey* key) {
 
 class SoundFromEditor : public SoundMachine {
   protected:
-    void Run(std::string_view keys, int polls) {
+    void Run(std::string_view keys, int polls,
+             const std::vector<uint8_t>& sound = FreedoomLump("DSPISTOL")) {
         SoundPlayReset();
         // F9 first: it closes the about box the editor may open with, or does nothing.
         StartEditorFixture(2, "{F9}" + std::string(keys));
@@ -234,7 +235,7 @@ class SoundFromEditor : public SoundMachine {
         soundFrontEnd.readKey = &ReadKeyAfterAWhile;
         PlatformSelectFrontEnd(&soundFrontEnd);
         // Sound 1 of the fixture is "snd1": Freedoom's pistol under that name.
-        WriteFileBytes(scratch / "doom2.wad", BuildWad({{"DSSND1", FreedoomLump("DSPISTOL")}}));
+        WriteFileBytes(scratch / "doom2.wad", BuildWad({{"DSSND1", sound}}));
         Settings().doomwad = scratch / "doom2.wad";
         EditorLoop();
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
@@ -275,13 +276,25 @@ TEST_F(SoundFromEditor, DriverMessagesShowInTheMessageBoxOnce) {
 }
 
 TEST_F(SoundFromEditor, KeyDuringTheSoundStopsItAndActsInTheEditor) {
+    // The pistol twenty times over: some 20 seconds, so that the key comes
+    // long before the end however slowly a loaded machine runs the test.
+    const std::vector<uint8_t> pistol = PistolSamples();
+    std::vector<uint8_t> lump = FreedoomLump("DSPISTOL");
+    lump.resize(8);
+    for (int i = 0; i < 20; ++i) {
+        lump.insert(lump.end(), pistol.begin(), pistol.end());
+    }
+    const size_t samples = lump.size() - 8;
+    for (int i = 0; i < 4; ++i) {
+        lump[4 + i] = static_cast<uint8_t>(samples >> (8 * i));
+    }
     UseDiskDelay(-1);
-    Run("{F5}{Space}{Down}{Esc}", 30);
+    Run("{F5}{Space}{Down}{Esc}", 30, lump);
     EXPECT_FALSE(SbCardGetStatus().playing);
     EXPECT_EQ(EditorView(ScreenId::SoundEditor).itemIndex, 1) << "Down moved on";
     const std::vector<uint8_t> out = AudioFileBytes();
     const auto heard = std::count_if(out.begin(), out.end(), [](uint8_t b) { return b != 0x80; });
-    EXPECT_LT(static_cast<size_t>(heard), PistolSamples().size() / 2);
+    EXPECT_LT(static_cast<size_t>(heard), samples / 2);
 }
 
 } // namespace
