@@ -141,3 +141,63 @@ TEST_F(DemoGameTest, BatchModeRunsOnTheDemo) {
     ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-load", "copy.qvr"}, Game(""), log), 0) << log;
     EXPECT_EQ(ReadFileBytes(Game("doom2.exe")), before);
 }
+
+namespace {
+
+int MakeDemo(const std::filesystem::path& directory, const std::string& iwad, std::string& log) {
+    return RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
+                      {directory.string(), iwad}, directory.parent_path().string(), log);
+}
+
+const std::string FreedoomWad = std::string(FREEDOOM_DIR) + "/freedoom2.wad";
+
+} // namespace
+
+TEST(DemoGameTool, RefusesADirectoryThatHoldsAGame) {
+    const TempDir scratch;
+    const std::vector<std::uint8_t> mine = {'m', 'i', 'n', 'e'};
+    for (const char* file :
+         {"doom2.exe", "DOOM2.EXE", "doom2.wad", "quandrel.ini", "patches/normal20.qvr"}) {
+        SCOPED_TRACE(file);
+        const std::filesystem::path game = scratch.path() / "game";
+        std::filesystem::remove_all(game);
+        std::filesystem::create_directories(game / "patches");
+        WriteFileBytes((game / file).string(), mine);
+        std::string log;
+        EXPECT_NE(MakeDemo(game, FreedoomWad, log), 0) << log;
+        EXPECT_NE(log.find("is not a demo made by make_demo_game"), std::string::npos) << log;
+        EXPECT_EQ(ReadFileBytes((game / file).string()), mine);
+        std::size_t entries = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(game)) {
+            entries += entry.is_regular_file() || entry.is_symlink() ? 1 : 0;
+        }
+        EXPECT_EQ(entries, 1u) << "nothing was added";
+    }
+    // Given the game's own WAD as the IWAD, the WAD stays as it was.
+    const std::filesystem::path game = scratch.path() / "game";
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    std::filesystem::copy_file(FreedoomWad, game / "doom2.wad");
+    std::string log;
+    EXPECT_NE(MakeDemo(game, (game / "doom2.wad").string(), log), 0) << log;
+    EXPECT_FALSE(std::filesystem::is_symlink(game / "doom2.wad"));
+    EXPECT_EQ(std::filesystem::file_size(game / "doom2.wad"),
+              std::filesystem::file_size(FreedoomWad));
+}
+
+TEST(DemoGameTool, MakesItsOwnDemoAgain) {
+    const TempDir scratch;
+    const std::filesystem::path game = scratch.path() / "game";
+    std::filesystem::create_directories(game);
+    WriteFileBytes((game / "notes.txt").string(), {'x'}); // files of others stay
+    std::string log;
+    ASSERT_EQ(MakeDemo(game, FreedoomWad, log), 0) << log;
+    const std::vector<std::uint8_t> exe = ReadFileBytes((game / "doom2.exe").string());
+    const std::vector<std::uint8_t> patch = ReadFileBytes((game / "patches/normal20.qvr").string());
+    // Again, with the demo's own doom2.wad as the IWAD: no link to itself.
+    ASSERT_EQ(MakeDemo(game, (game / "doom2.wad").string(), log), 0) << log;
+    EXPECT_TRUE(std::filesystem::equivalent(game / "doom2.wad", FreedoomWad));
+    EXPECT_EQ(ReadFileBytes((game / "doom2.exe").string()), exe);
+    EXPECT_EQ(ReadFileBytes((game / "patches/normal20.qvr").string()), patch);
+    EXPECT_EQ(ReadFileBytes((game / "notes.txt").string()), std::vector<std::uint8_t>{'x'});
+}

@@ -7,6 +7,10 @@
 //
 // Usage: make_demo_game [directory [iwad]]   (defaults: "demo" and Freedoom's
 // freedoom2.wad)
+//
+// It never replaces a file it did not make: a directory that holds any of the
+// files it would write is refused, unless a mark of its own (".quandrel-demo")
+// shows that it made the directory; then only its own files are made again.
 
 #include <algorithm>
 #include <array>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "patch/patch_file.h"
+#include "platform/dos.h"
 #include "startup/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -39,6 +44,12 @@ constexpr int DemoVersion = 2; // Doom II 1.666
 constexpr const char* DemoExe = "doom2.exe";
 constexpr const char* DemoWad = "doom2.wad";
 constexpr const char* DemoPatchDir = "patches";
+constexpr const char* DemoIni = "quandrel.ini";
+// Written first into a directory the tool makes, so that it can be made again.
+constexpr const char* DemoMark = ".quandrel-demo";
+constexpr const char* DemoMarkText =
+    "A quandrel demo game, made by make_demo_game. Running it again on this directory\n"
+    "makes doom2.exe, doom2.wad, quandrel.ini and patches/normal20.qvr again.\n";
 // Bytes outside the tables: a fixed pattern that says what the file is.
 constexpr std::string_view FillPattern = "Quandrel demo executable: tables only. ";
 
@@ -349,7 +360,11 @@ bool BuildTables(const WadNames& names) {
     return text.Full();
 }
 
+// A file of the demo's own, made anew (a link in its place is replaced, not
+// written through).
 bool WriteText(const fs::path& path, const std::string& text) {
+    std::error_code error;
+    fs::remove(path, error);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out.flush());
@@ -372,6 +387,21 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// The first of the files the demo consists of that the directory holds
+// already, found whatever its case as quandrel finds them; "" when none.
+std::string ExistingDemoFile(const fs::path& directory, const std::string& patch) {
+    const std::array<fs::path, 4> files = {DemoExe, DemoWad, DemoIni,
+                                           fs::path(DemoPatchDir) / patch};
+    for (const fs::path& file : files) {
+        const std::string found = DosFindPath((directory / file).string());
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(found, error))) {
+            return found;
+        }
+    }
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -380,27 +410,38 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path directory = argc > 1 ? argv[1] : "demo";
-    const fs::path iwad = fs::absolute(argc > 2 ? argv[2] : DefaultIwad);
-
-    const std::optional<WadNames> names = ReadWadNames(iwad.string());
-    if (!names) {
-        return Fail("cannot read the WAD " + iwad.string());
-    }
     std::error_code error;
+    // The WAD's own file: a link given as the IWAD (the demo's doom2.wad
+    // itself, say) must not end as a link to itself.
+    const fs::path iwad = fs::canonical(argc > 2 ? argv[2] : DefaultIwad, error);
+    const std::optional<WadNames> names = ReadWadNames(iwad.string());
+    if (error || !names) {
+        return Fail("cannot read the WAD " + std::string(argc > 2 ? argv[2] : DefaultIwad));
+    }
+    const GameVersion& version = GameVersionByCode(DemoVersion);
+    if (!fs::exists(directory / DemoMark, error)) {
+        const std::string existing = ExistingDemoFile(directory, version.defaultPatch);
+        if (!existing.empty()) {
+            return Fail(existing + " exists: " + directory.string() +
+                        " is not a demo made by make_demo_game, and nothing in it was "
+                        "changed; name a new or empty directory");
+        }
+    }
     fs::create_directories(directory / DemoPatchDir, error);
-    if (error) {
+    if (error || !WriteText(directory / DemoMark, DemoMarkText)) {
         return Fail("cannot create " + (directory / DemoPatchDir).string());
     }
 
     // The WAD is linked where possible (it is large and only read), else copied.
     const fs::path wad = directory / DemoWad;
-    fs::remove(wad, error);
-    fs::create_symlink(iwad, wad, error);
-    if (error && !fs::copy_file(iwad, wad, fs::copy_options::overwrite_existing, error)) {
-        return Fail("cannot link or copy " + iwad.string() + " to " + wad.string());
+    if (!fs::equivalent(iwad, wad, error)) {
+        fs::remove(wad, error);
+        fs::create_symlink(iwad, wad, error);
+        if (error && !fs::copy_file(iwad, wad, fs::copy_options::overwrite_existing, error)) {
+            return Fail("cannot link or copy " + iwad.string() + " to " + wad.string());
+        }
     }
 
-    const GameVersion& version = GameVersionByCode(DemoVersion);
     SetCurrentProfileIndex(version.profileIndex);
     SetCurrentVersionCode(version.versionCode);
     if (!AllocateGameTables(Tables()) || !BuildTables(*names)) {
@@ -417,8 +458,8 @@ int main(int argc, char** argv) {
                             "doomexe = " +
                             std::string(DemoExe) + "\ndoomwad = " + std::string(DemoWad) +
                             "\npatchdir = " + std::string(DemoPatchDir) + "\n";
-    if (!WriteText(directory / "quandrel.ini", ini)) {
-        return Fail("cannot write " + (directory / "quandrel.ini").string());
+    if (!WriteText(directory / DemoIni, ini)) {
+        return Fail("cannot write " + (directory / DemoIni).string());
     }
 
     // The demo's own default patch (its unedited tables), so merging works at once.
