@@ -427,7 +427,11 @@ void SaveKey() {
 }
 
 void ReloadKey() {
-    LoadTables();
+    // A failed read changes no table, so the edits stay (and stay unwritten).
+    if (!LoadTables()) {
+        ShowMessage("Unable to read Doom.exe!", StatusError);
+        return;
+    }
     ShowMessage("Doom.exe data reloaded.", StatusOk);
     Editor().unsavedChanges = false;
     SetLevel(RedrawLevel::Page);

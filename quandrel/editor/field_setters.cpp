@@ -32,11 +32,10 @@ const ScreenView& ViewOf(ScreenId screen) {
     return EditorView(screen);
 }
 
-// The ammo array index of a weapon (its ammo type's low 16 bits), or -1 when
-// that is not an index of the arrays.
+// The ammo array index of a weapon (its whole ammo type, as the screen shows
+// it), or -1 when that is not an index of the arrays.
 int AmmoIndex(int weapon) {
-    const int ammo =
-        static_cast<std::int16_t>(WeaponValue(Tables(), weapon, WeaponField::ammoType));
+    const std::int32_t ammo = WeaponValue(Tables(), weapon, WeaponField::ammoType);
     return ammo >= 0 && ammo < CurrentProfile().ammoCount ? ammo : -1;
 }
 

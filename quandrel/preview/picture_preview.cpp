@@ -52,6 +52,14 @@ std::string OpenPreview(const std::string& pictureName, std::FILE*& wad, WadEntr
     return {};
 }
 
+// The lump name of a frame's picture (a valid frame other than 0): empty when
+// its sprite has no name, since the letter alone would match any lump that
+// begins with it.
+std::string PictureName(int frame) {
+    const int32_t sprite = FrameValue(Tables(), frame, FrameField::spriteNumber);
+    return SpriteName(sprite).empty() ? std::string() : FrameName(frame);
+}
+
 // Waits for Esc (false) or a Space that finds the next frame's picture (true).
 bool NextFrame(int& frame, std::FILE* wad, WadEntry& entry) {
     for (;;) {
@@ -63,7 +71,8 @@ bool NextFrame(int& frame, std::FILE* wad, WadEntry& entry) {
         } else if (key == KeySpace) {
             const int32_t next = FrameValue(Tables(), frame, FrameField::nextFrame);
             const std::string name = FrameName(next); // "none" for frame 0
-            if (name == NameNone || name == NameError || !LookupLump(name, wad, entry)) {
+            if (name == NameNone || name == NameError ||
+                !LookupLump(PictureName(next), wad, entry)) {
                 return false;
             }
             frame = next;
@@ -86,7 +95,7 @@ int ShowFramePicture(int frameNumber) {
     std::FILE* wad = nullptr;
     WadEntry entry;
     std::array<uint8_t, VideoPaletteBytes> palette{};
-    const std::string refusal = OpenPreview(name, wad, entry, palette);
+    const std::string refusal = OpenPreview(PictureName(frameNumber), wad, entry, palette);
     if (!refusal.empty()) {
         if (wad != nullptr) {
             std::fclose(wad);

@@ -65,6 +65,12 @@ int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings
         message = "Not a valid sound number!";
         return -1;
     }
+    // An empty name (a text offset at the end of the block) would make the
+    // bare prefix "DS", which matches the first sound of the WAD.
+    if (name.empty()) {
+        message = "Could not find sound in the DOOM.WAD file!";
+        return -1;
+    }
     std::FILE* wad = DosOpen(wadPath, "rb");
     if (wad == nullptr) {
         message = "Cannot open Doom.wad!  Error!";

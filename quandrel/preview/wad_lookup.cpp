@@ -21,7 +21,7 @@ bool ReadAt(std::FILE* wad, long offset, std::span<uint8_t> bytes) {
 
 int LookupLump(std::string_view prefix, std::FILE* wad, WadEntry& entry) {
     std::array<uint8_t, 8> header{};
-    if (!ReadAt(wad, 4, header)) {
+    if (prefix.empty() || !ReadAt(wad, 4, header)) {
         return 0;
     }
     const int32_t count = ReadLe32(header, 0);

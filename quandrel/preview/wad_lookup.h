@@ -16,8 +16,8 @@ struct WadEntry {
 };
 
 // Finds the first entry, in directory order, whose name begins with `prefix`
-// (case-sensitive). 1 and the entry filled in when found, else 0. The stream
-// is left positioned inside the directory.
+// (case-sensitive). 1 and the entry filled in when found, else 0; an empty
+// prefix names nothing. The stream is left positioned inside the directory.
 int LookupLump(std::string_view prefix, std::FILE* wad, WadEntry& entry);
 
 // Up to `limit` bytes of the entry's data from its start: fewer when the

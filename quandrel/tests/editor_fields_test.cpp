@@ -190,6 +190,25 @@ TEST(SetWeaponField, AmmoRowsShareTheAmmoArrays) {
     }
 }
 
+TEST(SetWeaponField, AmmoRowsShowingNotApplicableTakeNoValue) {
+    StartEditorFixture(1, "");
+    ScreenView& view = EditorView(ScreenId::WeaponEditor);
+    view.itemIndex = 1;
+    // Ammo types whose low 16 bits would index the arrays, and the named ones beyond them.
+    for (const std::int32_t ammoType : {0x10001, -65536, 0x7FFF0003, 4, 5, -1}) {
+        SCOPED_TRACE(ammoType);
+        SetWeaponValue(Tables(), 1, WeaponField::ammoType, ammoType);
+        const GameTables before = Tables();
+        EXPECT_FALSE(WeaponHasAmmoArrays(1));
+        for (int row : {2, 3}) {
+            view.fieldNumber = row;
+            SetWeaponField(777);
+        }
+        EXPECT_EQ(Tables().maxAmmo, before.maxAmmo);
+        EXPECT_EQ(Tables().ammoPerItem, before.ammoPerItem);
+    }
+}
+
 TEST(ItemNames, NamesFollowTheNumbersAndStayInsideTheTables) {
     StartEditorFixture(1, "");
     const VersionProfile& profile = CurrentProfile();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "editor/editor_loop.h"
@@ -330,6 +331,19 @@ TEST(EditorLoop, ReloadDiscardsEdits) {
     EXPECT_TRUE(Shot(5).Contains("Doom.exe data reloaded."));
     EXPECT_EQ(Shot(6).Text(22, 15, 4), "100 ");
     EXPECT_FALSE(Editor().unsavedChanges);
+    CloseExecutable();
+}
+
+TEST(EditorLoop, ReloadThatCannotReadKeepsTheEdits) {
+    TempDir dir;
+    const std::string exe =
+        StartEditorWithExecutable(1, Keys("{Down}{Enter}5{Enter}u.{Esc}y"), dir.path());
+    std::filesystem::resize_file(exe, 1000); // the file changed under the editor
+    EditorLoop();
+    EXPECT_TRUE(Shot(5).Contains("Unable to read Doom.exe!"));
+    EXPECT_EQ(Shot(6).Text(22, 15, 4), "5   ");
+    EXPECT_TRUE(Editor().unsavedChanges);
+    EXPECT_EQ(HeadlessKeysLeft(), 0u);
     CloseExecutable();
 }
 

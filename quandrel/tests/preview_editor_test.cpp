@@ -8,6 +8,7 @@
 
 #include "editor/editor_loop.h"
 #include "editor/editor_state.h"
+#include "editor/item_names.h"
 #include "platform/audio_out.h"
 #include "platform/console.h"
 #include "platform/frontend.h"
@@ -19,6 +20,7 @@
 #include "preview/wad_lookup.h"
 #include "startup/editor_settings.h"
 #include "tables/game_tables.h"
+#include "tables/version_profile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -191,6 +193,38 @@ TEST_F(FramePreview, RefusalsShowTheirMessageAndLeaveTheTextScreen) {
         EXPECT_TRUE(ScreensAtKeys()[0].Contains(c.message));
         EXPECT_EQ(VideoMode(), VideoText50);
     }
+}
+
+TEST_F(FramePreview, AnEmptySpriteNameFindsNoPicture) {
+    Start("x");
+    // Frame 1's sprite named by the block's last byte, a zero: its letter
+    // alone would match any lump that begins with it.
+    GameTables& tables = Tables();
+    const int end = CurrentProfile().textSize - 1;
+    tables.text[static_cast<size_t>(end)] = 0;
+    SetSpritePointer(tables, FrameValue(tables, 1, FrameField::spriteNumber),
+                     TextOffsetToPointer(end));
+    ASSERT_EQ(FrameName(1), "B");
+    WriteFileBytes(scratch / "doom2.wad",
+                   BuildWad({{"PLAYPAL", FreedoomLump("PLAYPAL")}, {"BAR1A0", PictureA}}));
+    VideoSetMode(VideoText50);
+    EXPECT_EQ(ShowFramePicture(1), -1);
+    EXPECT_TRUE(picturesAtKeys.empty());
+    ASSERT_EQ(ScreensAtKeys().size(), 1u);
+    EXPECT_TRUE(ScreensAtKeys()[0].Contains("Could not find frame in the DOOM.WAD file!"));
+
+    // Stepping into such a frame ends the preview.
+    Start("{Space}");
+    SetSpritePointer(Tables(), FrameValue(Tables(), 2, FrameField::spriteNumber),
+                     TextOffsetToPointer(end));
+    Tables().text[static_cast<size_t>(end)] = 0;
+    WriteFileBytes(scratch / "doom2.wad", BuildWad({{"PLAYPAL", FreedoomLump("PLAYPAL")},
+                                                    {"S001B1", PictureA},
+                                                    {"CAR1A0", PictureB}}));
+    SetFrameValue(Tables(), 1, FrameField::nextFrame, 2);
+    EXPECT_EQ(ShowFramePicture(1), 0);
+    EXPECT_EQ(picturesAtKeys.size(), 1u);
+    EXPECT_EQ(HeadlessKeysLeft(), 0u);
 }
 
 TEST_F(FramePreview, FrameZeroDoesNothing) {

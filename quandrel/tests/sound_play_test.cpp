@@ -135,6 +135,8 @@ TEST_F(SoundPlay, RefusalsNameWhatIsMissing) {
         {"ERROR", wadPath, "Not a valid sound number!"},
         {"pistol", wadPath.string() + ".missing", "Cannot open Doom.wad!  Error!"},
         {"shotgn", wadPath, "Could not find sound in the DOOM.WAD file!"},
+        // An empty name (a text offset at the block's end) is no name, not "DS".
+        {"", wadPath, "Could not find sound in the DOOM.WAD file!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
