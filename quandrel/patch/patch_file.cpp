@@ -89,7 +89,7 @@ void AppendSections(std::span<const TableId> ids, std::vector<std::uint8_t>& ima
 }
 
 std::optional<std::vector<std::uint8_t>> ReadPatchBytes(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = DosOpen(path, "rb");
     if (file == nullptr) {
         return std::nullopt;
     }
@@ -250,18 +250,7 @@ int SavePatch(std::string& name, int overwrite) {
         }
     }
 
-    std::vector<std::uint8_t> image;
-    if (CurrentProfileIndex() != 0) {
-        image.assign(PatchHeader, PatchHeader + PatchHeaderLength);
-        image.push_back(ReleaseByte());
-        image.push_back(CurrentFormat);
-        AppendSections(SharedSections, image);
-        AppendSections(ReleaseSections, image);
-    } else {
-        image.push_back(ReleaseByte());
-        image.push_back(2);
-        AppendSections(SharedSections, image);
-    }
+    const std::vector<std::uint8_t> image = PatchImage();
     std::string why;
     if (!FileReplace(target, image, why)) {
         return Refuse(name, "Cannot write patch file " + fullName + ": " + why + "!");
@@ -276,16 +265,37 @@ int LoadPatch(std::string& name, int fromCommandLine) {
     if (!bytes) {
         return Refuse(name, "File " + fullName + " does not exist!");
     }
-    if (bytes->empty()) {
+    return LoadPatchImage(name, fullName, *bytes, fromCommandLine);
+}
+
+int LoadPatchImage(std::string& name, const std::string& fullName,
+                   std::span<const std::uint8_t> bytes, int fromCommandLine) {
+    if (bytes.empty()) {
         return Refuse(name, DamagedMessage(fullName));
     }
-    if ((*bytes)[0] == OldRelease) {
-        return LoadOldPatch(name, fullName, *bytes);
+    if (bytes[0] == OldRelease) {
+        return LoadOldPatch(name, fullName, bytes);
     }
-    if ((*bytes)[0] == 'P') {
-        return LoadCurrentPatch(name, fullName, *bytes, fromCommandLine);
+    if (bytes[0] == 'P') {
+        return LoadCurrentPatch(name, fullName, bytes, fromCommandLine);
     }
     return Refuse(name, "This is not a Quandrel patch file!");
+}
+
+std::vector<std::uint8_t> PatchImage() {
+    std::vector<std::uint8_t> image;
+    if (CurrentProfileIndex() != 0) {
+        image.assign(PatchHeader, PatchHeader + PatchHeaderLength);
+        image.push_back(ReleaseByte());
+        image.push_back(CurrentFormat);
+        AppendSections(SharedSections, image);
+        AppendSections(ReleaseSections, image);
+    } else {
+        image.push_back(ReleaseByte());
+        image.push_back(2);
+        AppendSections(SharedSections, image);
+    }
+    return image;
 }
 
 void ConvertOldPatch(std::span<const std::uint8_t> body, int format) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // Patch files (".qvr"): a copy of the game tables that can be kept apart from
 // the executable and loaded into another copy of the same release.
@@ -32,6 +33,15 @@ int SavePatch(std::string& name, int overwrite);
 // status message; returns StatusOk or StatusError. A refused, short or damaged
 // file leaves every table unchanged.
 int LoadPatch(std::string& name, int fromCommandLine);
+
+// The same from the bytes of a patch file already read; `fullName` names the
+// file in the messages.
+int LoadPatchImage(std::string& name, const std::string& fullName,
+                   std::span<const std::uint8_t> bytes, int fromCommandLine);
+
+// The bytes SavePatch writes for the current tables: format 4 in profiles 1
+// and 2, format 2 in profile 0.
+std::vector<std::uint8_t> PatchImage();
 
 // Converts the body of a profile-0 patch of `format` 1 or 2 (the bytes after
 // its release and format bytes, at least as long as the format says) into

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,7 +104,14 @@ std::string DosFindPath(std::string_view name) {
 }
 
 std::FILE* DosOpen(std::string_view name, const char* mode) {
-    return std::fopen(DosFindPath(name).c_str(), mode);
+    std::FILE* file = std::fopen(DosFindPath(name).c_str(), mode);
+    struct stat info {};
+    if (file != nullptr && ::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr; // a directory is never one of the program's files
+    }
+    return file;
 }
 
 int DosSpawn(std::string_view program, const std::vector<std::string>& args) {

@@ -19,7 +19,7 @@ int DosChdir(std::string_view path);
 // given (so a new file is created under the name typed).
 std::string DosFindPath(std::string_view name);
 
-// fopen of the file DosFindPath finds.
+// fopen of the file DosFindPath finds; nullptr (errno EISDIR) for a directory.
 std::FILE* DosOpen(std::string_view name, const char* mode);
 
 // Runs a program (found as DosFindPath does) with its argument list, entry 0

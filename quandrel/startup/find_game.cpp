@@ -1,6 +1,9 @@
 #include "startup/find_game.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +53,16 @@ std::string SecondName(const std::string& name, std::string_view extension) {
     return result;
 }
 
+// "not found!", with the system's reason when there is more to it than a
+// missing file (a directory, a name too long, no permission).
+std::string NotFound() {
+    const int error = errno;
+    if (error == 0 || error == ENOENT) {
+        return "not found!";
+    }
+    return std::string("not found (") + std::strerror(error) + ")!";
+}
+
 // Finds one of the game's files: the name from the game directory, else the
 // configured name, else the plain name in the current directory; when the name
 // was not configured, the Doom II name is tried next. `kind` is "exe" or "wad".
@@ -62,17 +75,19 @@ std::string FindGameFile(const std::string& gameDir, bool haveDir, const std::st
     std::string name = haveDir ? gameDir + plain : useConfigured ? configured : plain;
     ConPrint("Checking %s for doom.%s...  ", name.c_str(), kind);
     std::string found = DosFindPath(name);
+    errno = 0;
     if (!open(found)) {
         if (useConfigured) {
-            ConPrint("not found!\nCannot find a Doom %s file!\n", kind);
+            ConPrint("%s\nCannot find a Doom %s file!\n", NotFound().c_str(), kind);
             PrintUsage();
             return "";
         }
         name = SecondName(name, std::string(".") + kind);
-        ConPrint("not found!\nChecking %s for doom2.%s...", name.c_str(), kind);
+        ConPrint("%s\nChecking %s for doom2.%s...", NotFound().c_str(), name.c_str(), kind);
         found = DosFindPath(name);
+        errno = 0;
         if (!open(found)) {
-            ConPrint("not found!\nCannot find a Doom %s file!\n", kind);
+            ConPrint("%s\nCannot find a Doom %s file!\n", NotFound().c_str(), kind);
             PrintUsage();
             return "";
         }
@@ -114,13 +129,11 @@ void LoadOption(std::string name) {
     ConPrint("%s\n", name.c_str());
     if (status != StatusOk) {
         exitCode = 1;
+        return; // a refused patch changed nothing: the executable stays untouched
     }
-    // The tables go into the executable whatever the load said: a refused
-    // patch changed nothing, so this writes back what was read.
     if (!WriteTables()) {
         ConPrint("Cannot write %s!\n", Settings().doomexe.c_str());
         exitCode = 1;
-        return;
     }
 }
 
@@ -141,9 +154,62 @@ void SaveOption(std::string name) {
         }
     }
     ConPrint("%s\n", name.c_str());
-    if (status == StatusError) {
+    if (status != StatusOk) {
         exitCode = 1;
     }
+}
+
+bool IsLoad(std::string_view option) {
+    return SameWithoutCase(option, "-load");
+}
+
+bool IsSave(std::string_view option) {
+    return SameWithoutCase(option, "-save");
+}
+
+// Whether the options ask for a patch to be loaded or saved: a run that ends
+// before carrying them out must then say so in its exit code.
+bool PatchWorkAsked(int next, int argCount, char** args) {
+    for (; next < argCount; ++next) {
+        if (IsLoad(args[next]) || IsSave(args[next])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tables of the current profile must lie inside the executable before
+// anything is read from it or written to it.
+bool TablesFitExecutable() {
+    const std::int64_t size = ExecutableSize();
+    const std::optional<TablePlace> outside = TableOutsideExecutable(size);
+    if (!outside) {
+        return true;
+    }
+    ConPrint("The %s (%s = %lld, %lld bytes) does not lie inside %s (%lld bytes)!\n"
+             "Check the offsets in Quandrel.ini.\n",
+             outside->name, outside->key, static_cast<long long>(outside->offset),
+             static_cast<long long>(outside->bytes), Settings().doomexe.c_str(),
+             static_cast<long long>(size));
+    return false;
+}
+
+// Every option with its file name, before any is carried out: a command line
+// with a mistake does nothing. False after the message and the usage text.
+bool OptionsValid(int next, int argCount, char** args) {
+    for (; next < argCount; next += 2) {
+        if (!IsLoad(args[next]) && !IsSave(args[next])) {
+            ConPrint("  Cannot parse command \"%s\"!\n", args[next]);
+            PrintUsage();
+            return false;
+        }
+        if (next + 1 >= argCount) {
+            ConPrint("  Missing patch file name after \"%s\"!\n", args[next]);
+            PrintUsage();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -180,49 +246,55 @@ int FindGame(int argCount, char** args) {
         gameDir = JoinPath(args[1], "");
         next = 2;
     }
+    // A run asked to load or save that ends before doing so fails; a plain
+    // start of the editor ends as it always has.
+    const bool patchWork = PatchWorkAsked(next, argCount, args);
+    const auto notDone = [&]() {
+        exitCode = patchWork ? 1 : 0;
+        return -1;
+    };
 
     const std::string exe =
         FindGameFile(gameDir, haveDir, settings.doomexe, "exe",
                      [](const std::string& path) { return OpenExecutable(path); });
     if (exe.empty()) {
-        return -1;
+        return notDone();
     }
     settings.doomexe = exe;
     const std::string wad =
         FindGameFile(gameDir, haveDir, settings.doomwad, "wad", [](const std::string& path) {
-            std::FILE* file = std::fopen(path.c_str(), "rb");
+            std::FILE* file = DosOpen(path, "rb");
             if (file != nullptr) {
                 std::fclose(file);
             }
             return file != nullptr;
         });
     if (wad.empty()) {
-        return -1;
+        return notDone();
     }
     settings.doomwad = wad;
 
     if (!RecogniseVersion()) {
-        return -1;
+        return notDone();
     }
     SetScreenLastNumbers();
-    LoadTables();
+    // Tables that cannot be read are no tables to edit, save or write back.
+    if (!TablesFitExecutable()) {
+        exitCode = 1;
+        return -1;
+    }
+    if (!LoadTables()) {
+        ConPrint("Cannot read the tables from %s!\n", settings.doomexe.c_str());
+        exitCode = 1;
+        return -1;
+    }
 
+    if (!OptionsValid(next, argCount, args)) {
+        return notDone();
+    }
     bool optionDone = false;
     for (; next < argCount; next += 2) {
-        const std::string_view option = args[next];
-        const bool load = SameWithoutCase(option, "-load");
-        if (!load && !SameWithoutCase(option, "-save")) {
-            ConPrint("  Cannot parse command \"%s\"!\n", args[next]);
-            PrintUsage();
-            return -1;
-        }
-        if (next + 1 >= argCount) {
-            ConPrint("  Missing patch file name after \"%s\"!\n", args[next]);
-            PrintUsage();
-            exitCode = 1;
-            return -1;
-        }
-        if (load) {
+        if (IsLoad(args[next])) {
             LoadOption(args[next + 1]);
         } else {
             SaveOption(args[next + 1]);

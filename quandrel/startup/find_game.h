@@ -7,8 +7,11 @@
 int FindGame(int argCount, char** args);
 
 // The exit code the program ends with after FindGame returned -1: 0, or 1
-// when a batch run's patch could not be loaded or saved, its tables could not
-// be written, or an option lacked its file name.
+// when the tables do not lie inside the executable or cannot be read, when a
+// batch run's patch could not be loaded or saved (a declined overwrite
+// included) or its tables could not be written, when an option lacked its file
+// name, and when "-load" or "-save" was given but the run ended before
+// carrying it out (game not found, unknown size declined, unknown option).
 int FindGameExitCode();
 
 void PrintBanner();

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "platform/console.h"
@@ -44,40 +45,104 @@ const std::array<SettingKey, 17> SettingKeys = {{
     {"sbdma", ValueKind::Int16, nullptr, &EditorSettings::sbDma},
 }};
 
+// The numbers a kind of value accepts: its base and range, and how a refusal
+// describes them.
+struct NumberRule {
+    int base;
+    long long low;
+    long long high;
+    const char* description;
+};
+
+NumberRule RuleOf(ValueKind kind) {
+    switch (kind) {
+    case ValueKind::ProfileIndex:
+        return {10, 0, 2, "must be 0, 1 or 2"};
+    case ValueKind::Hex16:
+        return {16, 0, 0xFFFF, "must be a hexadecimal number within 16 bits"};
+    case ValueKind::Int16:
+        return {10, INT16_MIN, INT16_MAX, "must be a whole decimal number within 16 bits"};
+    default:
+        return {10, INT32_MIN, INT32_MAX, "must be a whole decimal number within 32 bits"};
+    }
+}
+
 bool IsBlank(char ch) {
     return ch == ' ' || ch == '\t';
 }
 
-// A number read the way the C library's atol reads it: leading digits count,
-// anything after them is ignored, no digits give 0.
-long long Decimal(const std::string& text) {
-    return std::strtoll(text.c_str(), nullptr, 10);
+// The whole of `text`, blanks around it aside, as a number of the rule's base
+// and range; nothing for anything else (a prefix, a fraction, trailing
+// letters, a value too large).
+std::optional<long long> WholeNumber(std::string_view text, const NumberRule& rule) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    const bool negative = rule.base == 10 && !text.empty() && text.front() == '-';
+    if (rule.base == 10 && !text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    if (rule.base == 16 && text.size() > 2 && text[0] == '0' &&
+        (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2); // the C library's prefix, accepted as it always was
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    long long magnitude = 0;
+    for (const char ch : text) {
+        const int digit = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
+                          : rule.base == 16 && std::isxdigit(static_cast<unsigned char>(ch))
+                              ? std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10
+                              : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        magnitude = magnitude * rule.base + digit;
+        if (magnitude > (1LL << 32)) {
+            return std::nullopt; // beyond every range, and no overflow further on
+        }
+    }
+    const long long value = negative ? -magnitude : magnitude;
+    if (value < rule.low || value > rule.high) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // Stores a value; false when the value is not acceptable for its key.
 bool Store(const SettingKey& key, const std::string& value) {
     EditorSettings& settings = Settings();
-    switch (key.kind) {
-    case ValueKind::Text:
+    if (key.kind == ValueKind::Text) {
         settings.*key.text = value;
         return true;
-    case ValueKind::ProfileIndex:
-        return SetCurrentProfileIndex(static_cast<int>(std::clamp(Decimal(value), -1LL, 3LL)));
-    case ValueKind::Size:
-        settings.doomsize = static_cast<std::int32_t>(Decimal(value));
-        return true;
-    case ValueKind::Offset:
-        ProfileForUpdate(CurrentProfileIndex()).*key.offset =
-            static_cast<std::int32_t>(Decimal(value));
-        return true;
-    case ValueKind::Hex16:
-        settings.sbAddress = static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 16));
-        return true;
-    case ValueKind::Int16:
-        settings.*key.int16 = static_cast<std::int16_t>(Decimal(value));
-        return true;
     }
-    return false;
+    const std::optional<long long> number = WholeNumber(value, RuleOf(key.kind));
+    if (!number) {
+        return false;
+    }
+    switch (key.kind) {
+    case ValueKind::Text:
+        break;
+    case ValueKind::ProfileIndex:
+        return SetCurrentProfileIndex(static_cast<int>(*number));
+    case ValueKind::Size:
+        settings.doomsize = static_cast<std::int32_t>(*number);
+        break;
+    case ValueKind::Offset:
+        ProfileForUpdate(CurrentProfileIndex()).*key.offset = static_cast<std::int32_t>(*number);
+        break;
+    case ValueKind::Hex16:
+        settings.sbAddress = static_cast<std::uint16_t>(*number);
+        break;
+    case ValueKind::Int16:
+        settings.*key.int16 = static_cast<std::int16_t>(*number);
+        break;
+    }
+    return true;
 }
 
 // Handles one line; false when reading must stop.
@@ -113,14 +178,16 @@ bool ReadLine(std::string line) {
         return false;
     }
     // The value is everything after the blank that ends the separator, so blanks
-    // inside it stay (doomargs carries several arguments this way).
-    if (separator.empty() || at >= line.size()) {
+    // inside it stay (doomargs carries several arguments this way). A value of
+    // blanks only is no value.
+    const std::string value = at < line.size() ? line.substr(at + 1) : std::string();
+    if (separator.empty() || std::all_of(value.begin(), value.end(), IsBlank)) {
         ConPrint("Invalid line in Quandrel.ini: \"%s\" has no value!\n", line.c_str());
         return false;
     }
-    const std::string value = line.substr(at + 1);
     if (!Store(*found, value)) {
-        ConPrint("Invalid line in Quandrel.ini: doomver must be 0, 1 or 2!\n");
+        ConPrint("Invalid line in Quandrel.ini: %s %s, not \"%s\"!\n", found->key,
+                 RuleOf(found->kind).description, value.c_str());
         return false;
     }
     return true;
@@ -128,12 +195,18 @@ bool ReadLine(std::string line) {
 
 } // namespace
 
-void ReadSettings() {
+bool ReadSettings() {
     std::FILE* file = DosOpen("quandrel.ini", "rb");
     if (file == nullptr) {
         ConPrint("Quandrel.ini not found.\n");
-        return;
+        return true;
     }
+    const bool read = ReadSettingsFrom(file);
+    std::fclose(file);
+    return read;
+}
+
+bool ReadSettingsFrom(std::FILE* file) {
     std::string line;
     for (int ch = std::fgetc(file);; ch = std::fgetc(file)) {
         if (ch != EOF) {
@@ -141,13 +214,12 @@ void ReadSettings() {
         }
         if (ch == '\n' || ch == EOF) {
             if (!line.empty() && !ReadLine(line)) {
-                break;
+                return false;
             }
             line.clear();
         }
         if (ch == EOF) {
-            break;
+            return true;
         }
     }
-    std::fclose(file);
 }

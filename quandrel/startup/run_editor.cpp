@@ -17,7 +17,13 @@ int RunEditor(int argCount, char** args) {
         return 1;
     }
     Settings().startDirectory = DosGetCwd();
-    ReadSettings();
+    // A setting that could not be read may have named another executable or
+    // other offsets: nothing is read or written without it.
+    if (!ReadSettings()) {
+        ConPrint("Correct Quandrel.ini first: nothing was read or written.\n");
+        FreeTables();
+        return 1;
+    }
     const int found = FindGame(argCount, args);
     int exitCode = 0;
     if (found != 0) {

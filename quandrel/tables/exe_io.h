@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The game's executable, opened once at start-up for reading and writing and
@@ -9,7 +10,7 @@
 
 // Opens the executable for reading and writing (binary, no line-end
 // conversion). Any executable open before is closed first. False when it
-// cannot be opened.
+// cannot be opened or is a directory.
 bool OpenExecutable(const std::string& path);
 bool ExecutableIsOpen();
 // Closes the executable (program end, tests); harmless when none is open.
@@ -17,14 +18,27 @@ void CloseExecutable();
 // The executable's length in bytes, or -1 when none is open.
 std::int64_t ExecutableSize();
 
+// Where a table lies in the executable: the configuration key of its offset,
+// what it is, its offset and its length in bytes (the two ammo arrays count
+// as one, as one offset places both).
+struct TablePlace {
+    const char* key;
+    const char* name;
+    std::int64_t offset;
+    std::int64_t bytes;
+};
+
+// The first table of the current profile that does not lie wholly inside an
+// executable of `size` bytes, or nothing when all do.
+std::optional<TablePlace> TableOutsideExecutable(std::int64_t size);
+
 // Replaces every table of the current profile with the bytes at its offset in
-// the executable. A short read leaves the rest of that table as it was.
-// Returns false when a position or a read failed (the callers of the editor
-// treat a reload as done either way).
+// the executable. Returns false, with every table as it was, when a table
+// lies outside the file or a position or a read failed.
 bool LoadTables();
 
 // Writes every table of the current profile back to the same places and
 // forces the bytes out to the file before returning. Returns false when a
-// position, a write or the final flush failed; the file may then be partly
-// updated.
+// table lies outside the file (nothing is written then) or a position, a
+// write or the final flush failed; the file may then be partly updated.
 bool WriteTables();

@@ -107,14 +107,57 @@ TEST_F(ExeIoTest, AConfiguredOffsetMovesOnlyItsTable) {
 TEST_F(ExeIoTest, FailuresAreReported) {
     EXPECT_FALSE(LoadTables()) << "no executable open";
     EXPECT_FALSE(WriteTables());
-    // Too small a file: the reads come up short.
-    const std::string path = dir / "small.exe";
-    WriteStandInExe(path, 1000);
-    ASSERT_TRUE(OpenExecutable(path));
-    EXPECT_FALSE(LoadTables());
-    // A device that accepts no data: the flush fails.
-    ASSERT_TRUE(OpenExecutable("/dev/full"));
-    EXPECT_FALSE(WriteTables());
     EXPECT_FALSE(OpenExecutable((dir / "missing.exe")));
     EXPECT_FALSE(ExecutableIsOpen());
+    // A directory is no executable.
+    EXPECT_FALSE(OpenExecutable(dir.path().string()));
+}
+
+TEST_F(ExeIoTest, TablesOutsideTheFileAreNeitherReadNorWritten) {
+    struct Case {
+        std::int32_t VersionProfile::*offset;
+        std::int32_t value;
+        const char* key;
+        std::int64_t bytes;
+    };
+    const Case cases[] = {
+        {&VersionProfile::thingOffset, 686900, "thingoff", 12604},
+        {&VersionProfile::thingOffset, 99999999, "thingoff", 12604},
+        {&VersionProfile::thingOffset, -1, "thingoff", 12604},
+        {&VersionProfile::textOffset, 687001 - 22539, "textoff", 22540},
+        {&VersionProfile::ammoOffset, 687001 - 31, "ammooff", 32},
+        {&VersionProfile::weaponOffset, 2147483647, "weaponoff", 216},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
+        ResetQuandrelState();
+        const std::string path = OpenRelease(1);
+        EXPECT_FALSE(TableOutsideExecutable(687001)) << "the release's own offsets fit";
+        ProfileForUpdate(1).*c.offset = c.value;
+        const std::optional<TablePlace> outside = TableOutsideExecutable(687001);
+        ASSERT_TRUE(outside);
+        EXPECT_STREQ(outside->key, c.key);
+        EXPECT_EQ(outside->offset, c.value);
+        EXPECT_EQ(outside->bytes, c.bytes);
+
+        SetThingValue(Tables(), 0, 0, 12345);
+        const GameTables before = Tables();
+        EXPECT_FALSE(LoadTables());
+        EXPECT_EQ(Tables().things, before.things) << "nothing read";
+        EXPECT_EQ(Tables().text, before.text);
+        EXPECT_FALSE(WriteTables());
+        CloseExecutable();
+        std::vector<std::uint8_t> expected(687001);
+        for (std::size_t p = 0; p < expected.size(); ++p) {
+            expected[p] = StandInByte(p);
+        }
+        EXPECT_EQ(ReadFileBytes(path), expected) << "nothing written, the size kept";
+    }
+    // Too small a file for the tables: nothing is read.
+    ResetQuandrelState();
+    WriteStandInExe(dir / "small.exe", 1000);
+    ASSERT_TRUE(OpenExecutable(dir / "small.exe"));
+    const GameTables before = Tables();
+    EXPECT_FALSE(LoadTables());
+    EXPECT_EQ(Tables().things, before.things);
 }

@@ -56,11 +56,12 @@ class StartupTest : public ::testing::Test {
         return result;
     }
 
-    void ReadIni(const std::string& text) {
+    bool ReadIni(const std::string& text) {
         WriteText("quandrel.ini", text);
         HeadlessStart("");
-        ReadSettings();
+        const bool read = ReadSettings();
         output = HeadlessOutput();
+        return read;
     }
 
     TempDir dir;
@@ -217,20 +218,21 @@ TEST_F(StartupTest, SaveAsksBeforeOverwriting) {
 }
 
 TEST_F(StartupTest, SettingsFileLines) {
-    ReadIni("# comment\r\n\r\n"
-            "doomexe = C:\\GAMES\\DOOM.EXE\r\n"
-            "DoomArgs = -warp 1 1  -skill 4\r\n"
-            "thingoff = 100\n"
-            "doomver : 1\n"
-            "thingoff = 200\n"
-            "sbaddress = 330\n"
-            "sbirq = 5\n"
-            "sbdma = 1\n"
-            "doomsize = 123456\n"
-            "patchdir = patches\n"
-            "colour = blue\n"
-            "textoff = 999\n");
+    const bool read = ReadIni("# comment\r\n\r\n"
+                              "doomexe = C:\\GAMES\\DOOM.EXE\r\n"
+                              "DoomArgs = -warp 1 1  -skill 4\r\n"
+                              "thingoff = 100\n"
+                              "doomver : 1\n"
+                              "thingoff = 200\n"
+                              "sbaddress = 330\n"
+                              "sbirq = 5\n"
+                              "sbdma = 1\n"
+                              "doomsize = 123456\n"
+                              "patchdir = patches\n"
+                              "colour = blue\n"
+                              "textoff = 999\n");
     EXPECT_EQ(output, "Invalid line in Quandrel.ini!\n");
+    EXPECT_FALSE(read);
     const EditorSettings& s = Settings();
     EXPECT_EQ(s.doomexe, "C:\\GAMES\\DOOM.EXE");
     EXPECT_EQ(s.doomargs, "-warp 1 1  -skill 4");
@@ -250,28 +252,167 @@ TEST_F(StartupTest, BadSettingsLinesAreRefused) {
         std::string text;
         std::string message;
     };
+    const std::string thingoff32 =
+        "Invalid line in Quandrel.ini: thingoff must be a whole decimal number within 32 bits, ";
     const std::vector<Case> cases = {
         {"doomver 1\nthingoff = 5\n",
          "Invalid line in Quandrel.ini: \"doomver 1\" has no value!\n"},
         {"doomver\n", "Invalid line in Quandrel.ini: \"doomver\" has no value!\n"},
         {"doomver = 3\nthingoff = 5\n",
-         "Invalid line in Quandrel.ini: doomver must be 0, 1 or 2!\n"},
-        {"doomver = -1\n", "Invalid line in Quandrel.ini: doomver must be 0, 1 or 2!\n"},
+         "Invalid line in Quandrel.ini: doomver must be 0, 1 or 2, not \"3\"!\n"},
+        {"doomver = -1\n",
+         "Invalid line in Quandrel.ini: doomver must be 0, 1 or 2, not \"-1\"!\n"},
+        {"doomver = 1x\n",
+         "Invalid line in Quandrel.ini: doomver must be 0, 1 or 2, not \"1x\"!\n"},
+        // A blank value is no value, not 0.
+        {"thingoff = \n", "Invalid line in Quandrel.ini: \"thingoff = \" has no value!\n"},
+        {"thingoff =  \t\r\n", "Invalid line in Quandrel.ini: \"thingoff =  \t\" has no value!\n"},
+        // Numbers are whole, decimal and within 32 bits.
+        {"thingoff = 4294967296\n", thingoff32 + "not \"4294967296\"!\n"},
+        {"thingoff = 2147483648\n", thingoff32 + "not \"2147483648\"!\n"},
+        {"thingoff = 0x9ED10\n", thingoff32 + "not \"0x9ED10\"!\n"},
+        {"thingoff = 650512 bytes\n", thingoff32 + "not \"650512 bytes\"!\n"},
+        {"thingoff = 6505.12\n", thingoff32 + "not \"6505.12\"!\n"},
+        {"thingoff = -\n", thingoff32 + "not \"-\"!\n"},
+        {"sbirq = 65536\n", "Invalid line in Quandrel.ini: sbirq must be a whole decimal number "
+                            "within 16 bits, not \"65536\"!\n"},
+        {"sbaddress = 2g0\n", "Invalid line in Quandrel.ini: sbaddress must be a hexadecimal "
+                              "number within 16 bits, not \"2g0\"!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ResetQuandrelState();
-        ReadIni(c.text);
+        EXPECT_FALSE(ReadIni(c.text));
         EXPECT_EQ(output, c.message);
         EXPECT_EQ(CurrentProfileIndex(), 0);
         EXPECT_EQ(ProfileForUpdate(0).thingOffset, 570312);
+        EXPECT_EQ(Settings().sbIrq, 7);
+        EXPECT_EQ(Settings().sbAddress, 0x220);
     }
-    std::filesystem::remove(dir / "quandrel.ini");
-    ReadIni("");
+    // Blanks around a number do not count; the extremes of the range do.
+    ResetQuandrelState();
+    EXPECT_TRUE(ReadIni("thingoff =  650000 \r\nsoundoff = -2147483648\nsbaddress = 0x330\n"));
+    EXPECT_EQ(ProfileForUpdate(0).thingOffset, 650000);
+    EXPECT_EQ(ProfileForUpdate(0).soundOffset, INT32_MIN);
+    EXPECT_EQ(Settings().sbAddress, 0x330);
+
     std::filesystem::remove(dir / "quandrel.ini");
     HeadlessStart("");
-    ReadSettings();
+    EXPECT_TRUE(ReadSettings());
     EXPECT_EQ(HeadlessOutput(), "Quandrel.ini not found.\n");
+}
+
+TEST_F(StartupTest, BadOffsetsTouchNeitherTheExecutableNorAnyPatch) {
+    WriteStandInExe(dir / "doom2.exe", 686921);
+    WriteText("doom2.wad", "IWAD");
+    std::string log;
+    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "good.qvr"}, dir.path(), log), 0) << log;
+    const std::vector<std::uint8_t> exe = ReadFileBytes(dir / "doom2.exe");
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const std::string outside = "does not lie inside doom2.exe (686921 bytes)!";
+    const Case cases[] = {
+        {"thingoff = 686900", "The thing table (thingoff = 686900, 12604 bytes) " + outside},
+        {"thingoff = 99999999", "The thing table (thingoff = 99999999, 12604 bytes) " + outside},
+        {"textoff = -4", "The text block (textoff = -4, 22460 bytes) " + outside},
+        {"ammooff = 686900", "The ammo tables (ammooff = 686900, 32 bytes) " + outside},
+        {"thingoff = 4294967296", "thingoff must be a whole decimal number within 32 bits"},
+        {"thingoff = ", "has no value!"},
+        {"thingoff = 0x9ED10", "thingoff must be a whole decimal number within 32 bits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteText("quandrel.ini", "doomver = 2\n" + c.line + "\n");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"-load", "good.qvr"}, {"-save", "new.qvr"}, {}}) {
+            EXPECT_EQ(RunProgram(QUANDREL_BINARY, args, dir.path(), log), 1) << log;
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+            EXPECT_EQ(log.find(" read."), std::string::npos) << log;
+            EXPECT_EQ(log.find("the editor needs a terminal"), std::string::npos) << log;
+        }
+        EXPECT_EQ(ReadFileBytes(dir / "doom2.exe"), exe);
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.qvr"));
+    }
+}
+
+TEST_F(StartupTest, BatchRunsThatDidNothingFail) {
+    struct Case {
+        const char* what;
+        std::size_t exeSize; // 0: no executable
+        bool patchExists;
+        std::vector<std::string> args;
+        std::string keys;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"no executable, -save", 0, false, {"-save", "p.qvr"}, "", 1},
+        {"no executable, no options", 0, false, {}, "", 0},
+        {"unknown option after -save", 687001, false, {"-save", "p.qvr", "-edit", "x"}, "", 1},
+        {"unknown option alone", 687001, false, {"-edit", "x"}, "", 0},
+        {"unknown size declined", 700000, false, {"-save", "p.qvr"}, "n", 1},
+        {"unknown size declined, no options", 700000, false, {}, "n", 0},
+        {"overwrite declined", 687001, true, {"-save", "p.qvr"}, "n", 1},
+        {"patch saved", 687001, false, {"-save", "p.qvr"}, "", 0},
+    };
+    WriteText("doom.wad", "IWAD");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetQuandrelState();
+        std::filesystem::remove(dir / "doom.exe");
+        std::filesystem::remove(dir / "p.qvr");
+        if (c.exeSize != 0) {
+            WriteStandInExe(dir / "doom.exe", c.exeSize);
+        }
+        if (c.patchExists) {
+            WriteText("p.qvr", "old");
+        }
+        EXPECT_EQ(Find(c.args, c.keys), -1);
+        EXPECT_EQ(FindGameExitCode(), c.exitCode) << afterBanner;
+        // A command line with a mistake does nothing at all.
+        if (c.args.size() > 2) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "p.qvr"));
+        }
+    }
+}
+
+TEST_F(StartupTest, GameFilesAreNeverDirectories) {
+    WriteStandInExe(dir / "doom.exe", 687001);
+    std::filesystem::create_directories(dir / "doom.wad");
+    EXPECT_EQ(Find({"-save", "p.qvr"}), -1);
+    EXPECT_NE(afterBanner.find("Checking doom.wad for doom.wad...  not found (Is a directory)!\n"
+                               "Checking doom2.wad for doom2.wad...not found!\n"
+                               "Cannot find a Doom wad file!\n"),
+              std::string::npos)
+        << afterBanner;
+    EXPECT_EQ(FindGameExitCode(), 1);
+    WriteText("doom2.wad", "IWAD");
+    ResetQuandrelState();
+    EXPECT_EQ(Find({}), 0);
+    EXPECT_EQ(Settings().doomwad, "doom2.wad");
+}
+
+TEST_F(StartupTest, LongNamesInSettingsEndWithAMessage) {
+    WriteStandInExe(dir / "doom.exe", 687001);
+    WriteText("doom.wad", "IWAD");
+    const std::string longName(5000, 'n');
+    struct Case {
+        std::string key;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"doomexe", "not found (File name too long)!\nCannot find a Doom exe file!"},
+        {"doomwad", "not found (File name too long)!\nCannot find a Doom wad file!"},
+        {"patchdir", "Patch directory " + longName + " not found!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        WriteText("quandrel.ini", c.key + " = " + longName + "\n");
+        std::string log;
+        EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "p.qvr"}, dir.path(), log), 1) << log;
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    }
 }
 
 TEST_F(StartupTest, BatchRunSavesThenLoadsAndWritesTheExecutable) {
