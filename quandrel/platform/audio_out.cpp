@@ -14,9 +14,14 @@ struct AudioOut {
     uint32_t deviceSamples = 0;
     bool subsystem = false;
     std::chrono::steady_clock::time_point lastQueued{};
+    bool null = false;        // the output plays into nothing
+    uint32_t nullPending = 0; // what the null output holds
 };
 
 AudioOut audio;
+
+// The device number of the null output: never one of SDL's.
+constexpr SDL_AudioDeviceID NullDevice = ~SDL_AudioDeviceID{0};
 
 // Device buffer in samples: small, so a key stops the sound quickly and the
 // first sample reaches the speakers soon after it is queued.
@@ -56,7 +61,11 @@ class StderrMuted {
 void DiscardSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
 void CloseDevice() {
-    if (audio.device != 0) {
+    if (audio.device == NullDevice) {
+        audio.device = 0;
+        audio.rate = 0;
+        audio.nullPending = 0;
+    } else if (audio.device != 0) {
         SDL_CloseAudioDevice(audio.device);
         audio.device = 0;
         audio.rate = 0;
@@ -67,6 +76,13 @@ void CloseDevice() {
 
 bool AudioOutOpen(int rate) {
     if (audio.device != 0 && audio.rate == rate) {
+        return true;
+    }
+    if (audio.null) {
+        CloseDevice();
+        audio.device = NullDevice;
+        audio.rate = rate;
+        audio.deviceSamples = DeviceSamples;
         return true;
     }
     StderrMuted muted;
@@ -105,7 +121,9 @@ int AudioOutRate() {
 }
 
 void AudioOutQueue(std::span<const uint8_t> samples) {
-    if (audio.device != 0 && !samples.empty()) {
+    if (audio.device == NullDevice) {
+        audio.nullPending += static_cast<uint32_t>(samples.size());
+    } else if (audio.device != 0 && !samples.empty()) {
         SDL_QueueAudio(audio.device, samples.data(), static_cast<Uint32>(samples.size()));
         audio.lastQueued = std::chrono::steady_clock::now();
     }
@@ -116,6 +134,9 @@ std::chrono::steady_clock::time_point AudioOutLastQueued() {
 }
 
 uint32_t AudioOutPending() {
+    if (audio.device == NullDevice) {
+        return audio.nullPending;
+    }
     return audio.device != 0 ? SDL_GetQueuedAudioSize(audio.device) : 0;
 }
 
@@ -124,7 +145,9 @@ uint32_t AudioOutLowWater() {
 }
 
 void AudioOutClear() {
-    if (audio.device != 0) {
+    if (audio.device == NullDevice) {
+        audio.nullPending = 0;
+    } else if (audio.device != 0) {
         SDL_ClearQueuedAudio(audio.device);
     }
 }
@@ -136,4 +159,8 @@ void AudioOutClose() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audio.subsystem = false;
     }
+}
+
+void AudioOutUseNull(bool null) {
+    audio.null = null;
 }

@@ -29,3 +29,9 @@ void AudioOutClear();
 // Closes the output and SDL's audio subsystem, so the next open reads the
 // environment (SDL_AUDIODRIVER, SDL_DISKAUDIOFILE) again.
 void AudioOutClose();
+
+// Plays into nothing from the next open on (true), without SDL: the samples
+// queued stay pending until they are cleared, so a program that lets the
+// emulated time pass on its own (a fuzz target) decides when they have been
+// played. False goes back to SDL.
+void AudioOutUseNull(bool null);

@@ -34,6 +34,12 @@ CpuState cpu = MakePowerOnState();
 // tick keeps keyboard polling loops responsive.
 constexpr auto HaltTick = std::chrono::milliseconds(1);
 
+void WaitOneTick() {
+    std::this_thread::sleep_for(HaltTick);
+}
+
+void (*haltWait)() = &WaitOneTick;
+
 } // namespace
 
 InterruptHandler IvtGet(uint8_t vector) {
@@ -67,8 +73,12 @@ void CpuInterrupt(uint8_t vector) {
 }
 
 void CpuHalt() {
-    std::this_thread::sleep_for(HaltTick);
+    haltWait();
     PcPoll();
+}
+
+void CpuSetHaltWait(void (*wait)()) {
+    haltWait = wait != nullptr ? wait : &WaitOneTick;
 }
 
 void CpuReset() {

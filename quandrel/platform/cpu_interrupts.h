@@ -23,5 +23,11 @@ void CpuInterrupt(uint8_t vector);
 // interrupt that becomes due is taken before this returns.
 void CpuHalt();
 
-// Power-on state: default vectors, interrupts enabled.
+// What a halt waits for before the devices advance: by default one timer
+// tick of real time. A program that lets the emulated time pass faster (a
+// fuzz target, which has no listener) puts its own wait here; nullptr brings
+// the tick back.
+void CpuSetHaltWait(void (*wait)());
+
+// Power-on state: default vectors, interrupts enabled (the halt's wait stays).
 void CpuReset();

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+void (*exitHook)(int code) = nullptr;
+
 bool Exists(const fs::path& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
@@ -178,4 +180,15 @@ int DosSpawn(std::string_view program, const std::vector<std::string>& args) {
 
 int DosAtExit(void (*function)()) {
     return std::atexit(function) == 0 ? 0 : -1;
+}
+
+void DosExit(int code) {
+    if (exitHook != nullptr) {
+        exitHook(code);
+    }
+    std::exit(code);
+}
+
+void DosSetExitHook(void (*hook)(int code)) {
+    exitHook = hook;
 }

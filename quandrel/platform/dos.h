@@ -29,3 +29,10 @@ int DosSpawn(std::string_view program, const std::vector<std::string>& args);
 
 // Registers a function to run when the program exits; 0, or -1 on failure.
 int DosAtExit(void (*function)());
+
+// Ends the program with an exit code, where it cannot go on. The exit hook,
+// when one is set, runs first: a fuzz target, for which such an end is a clean
+// one, unwinds back to itself from there; the program never continues after
+// the call in either case.
+[[noreturn]] void DosExit(int code);
+void DosSetExitHook(void (*hook)(int code));

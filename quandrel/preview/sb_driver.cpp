@@ -229,7 +229,7 @@ int SbInit(SbSettings& settings) {
     const std::optional<FarAddress> block = ConvAlloc(SbBufferBlock);
     if (!block) {
         ConPrint("DMA buffer allocation failed\n");
-        std::exit(1);
+        DosExit(1);
     }
     sb.block = *block;
     // Buffer 1 follows buffer 0 where buffer 0 finally lies, so the two never

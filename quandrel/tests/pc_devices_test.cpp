@@ -1,6 +1,7 @@
 // The emulated PC devices under the sound driver: memory, DMA controller,
 // interrupt controllers and the "BLASTER" variable.
 
+#include "platform/audio_out.h"
 #include "platform/blaster_env.h"
 #include "platform/conv_memory.h"
 #include "platform/cpu_interrupts.h"
@@ -121,6 +122,33 @@ TEST_F(PcDevices, InterruptsArriveByMaskPriorityAndEndOfInterrupt) {
     IoWrite(0xA1, 0xFB);
     IoWrite(0x21, 0x18); // unmask 5 and 7
     EXPECT_EQ(taken, (std::vector<int>{10, 5, 7})) << "slave line 10 rides on master line 2";
+}
+
+TEST_F(PcDevices, AHaltWaitsAsTheProgramSaysThenTheDevicesAdvance) {
+    static int waits = 0;
+    waits = 0;
+    CpuSetHaltWait([] { ++waits; });
+    CpuHalt();
+    CpuHalt();
+    EXPECT_EQ(waits, 2);
+    CpuSetHaltWait(nullptr);
+    CpuHalt();
+    EXPECT_EQ(waits, 2) << "back to the timer tick";
+}
+
+TEST_F(PcDevices, TheNullOutputHoldsWhatWasQueuedUntilCleared) {
+    AudioOutUseNull(true);
+    ASSERT_TRUE(AudioOutOpen(11025));
+    EXPECT_EQ(AudioOutRate(), 11025);
+    const std::array<uint8_t, 100> samples{};
+    AudioOutQueue(samples);
+    AudioOutQueue(samples);
+    EXPECT_EQ(AudioOutPending(), 200u);
+    AudioOutClear();
+    EXPECT_EQ(AudioOutPending(), 0u);
+    AudioOutClose();
+    EXPECT_FALSE(AudioOutIsOpen());
+    AudioOutUseNull(false);
 }
 
 TEST_F(PcDevices, BlasterSettingsAreReadLetterByLetter) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,9 @@ TEST_F(DosTest, OpensAndChangesDirectoryCaseInsensitively) {
     EXPECT_STREQ(text, "exe");
     std::fclose(file);
     EXPECT_EQ(DosOpen("doom\\missing.exe", "rb"), nullptr);
+    // A directory is none of the program's files.
+    EXPECT_EQ(DosOpen("doom\\patches", "rb"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
 
     EXPECT_EQ(DosChdir("doom\\patches"), 0);
     EXPECT_EQ(fs::path(DosGetCwd()), root_ / "Doom" / "PATCHES");
@@ -101,3 +105,17 @@ TEST_F(DosTest, SpawnOfAProgramThatCannotRunFails) {
 }
 
 } // namespace
+
+TEST(DosExit, TheHookRunsInsteadOfTheEnd) {
+    struct Ended {
+        int code;
+    };
+    DosSetExitHook([](int code) { throw Ended{code}; });
+    try {
+        DosExit(3);
+        ADD_FAILURE() << "DosExit returned";
+    } catch (const Ended& ended) {
+        EXPECT_EQ(ended.code, 3);
+    }
+    DosSetExitHook(nullptr);
+}
