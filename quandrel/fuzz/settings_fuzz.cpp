@@ -11,7 +11,6 @@
 #include "startup/editor_settings.h"
 #include "startup/read_settings.h"
 #include "tables/exe_io.h"
-#include "tables/game_tables.h"
 #include "tables/version_profile.h"
 
 namespace {
@@ -101,7 +100,6 @@ bool ReadFrom(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzStart();
-    AllocateGameTables(Tables());
     return 0;
 }
 
