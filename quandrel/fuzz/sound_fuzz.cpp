@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::fclose(wad);
+    SbTakeMessages(); // what the driver would show in the editor's message box
 
     FUZZ_CHECK(SbState().present);
     const std::span<const std::uint8_t> lump(data, size);
