@@ -1,6 +1,6 @@
 #include "engine_judge.h"
 
-#include "child_process.h"
+#include "testing/child_process.h"
 
 #include <filesystem>
 #include <fstream>

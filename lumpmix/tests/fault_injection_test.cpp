@@ -1,6 +1,6 @@
 // In-place commands stopped by failing writes at points across their whole
 // run must leave their target reading exactly as before.
-#include "tests/child_process.h"
+#include "testing/child_process.h"
 #include "tests/freedoom_fixtures.h"
 #include "tests/wad_builder.h"
 

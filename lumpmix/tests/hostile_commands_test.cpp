@@ -1,6 +1,6 @@
 // Hostile and damaged WADs given to the combining commands: each is refused
 // as bad input (exit 251) before any file is touched, and no new file is left.
-#include "tests/child_process.h"
+#include "testing/child_process.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 

@@ -1,6 +1,6 @@
 #include "tests/run_program.h"
 
-#include "tests/child_process.h"
+#include "testing/child_process.h"
 
 #include <cstdio>
 #include <cstdlib>

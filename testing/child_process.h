@@ -1,6 +1,6 @@
 // Runs a program as a child process for the tests: its own working directory,
-// extra environment variables, standard input from /dev/null, standard output
-// and error captured, and a deadline after which the whole process group is
+// extra environment variables, standard input from a given text (empty: none),
+// standard output and error captured, and a deadline after which the whole process group is
 // killed, so that no test can hang on a child.
 #pragma once
 
@@ -21,6 +21,7 @@ struct ChildRequest {
     std::vector<std::string> argv;                        // argv[0] is the program path
     std::string workDir;                                  // empty: the test's own
     std::vector<std::pair<std::string, std::string>> env; // set on top of the test's environment
+    std::string input; // what the program reads on its standard input
     std::chrono::seconds timeout{60};
     // Largest size a file written by the program may reach (writes beyond it
     // fail); -1 for none. The captured output streams count too.

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "testing/child_process.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,6 +21,27 @@ std::string SlurpAndRemove(const std::string& path) {
     return text.str();
 }
 
+// A temporary file holding `text`; its name.
+std::string InputFile(const std::string& text) {
+    std::string pattern = "/tmp/child-in-XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd >= 0) {
+        const bool written =
+            write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        if (written) {
+            return pattern;
+        }
+    }
+    return "/dev/null";
+}
+
+void RemoveInput(const std::string& path) {
+    if (path != "/dev/null") {
+        std::remove(path.c_str());
+    }
+}
+
 std::string CaptureFile(const char* stream) {
     std::string pattern = std::string("/tmp/child-") + stream + "-XXXXXX";
     int fd = mkstemp(pattern.data());
@@ -32,12 +53,13 @@ std::string CaptureFile(const char* stream) {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void ExecChild(const ChildRequest& request, const std::vector<char*>& argv,
-                            const std::string& outPath, const std::string& errPath) {
+                            const std::string& inPath, const std::string& outPath,
+                            const std::string& errPath) {
     setpgid(0, 0);
     if (!request.workDir.empty() && chdir(request.workDir.c_str()) != 0) {
         _exit(127);
     }
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(inPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
     int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0) {
@@ -67,6 +89,7 @@ ChildResult RunChild(const ChildRequest& request) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    const std::string inPath = request.input.empty() ? "/dev/null" : InputFile(request.input);
     const std::string outPath = CaptureFile("out");
     const std::string errPath = CaptureFile("err");
 
@@ -83,7 +106,7 @@ ChildResult RunChild(const ChildRequest& request) {
     }
     pid_t pid = fork();
     if (pid == 0) {
-        ExecChild(request, argv, outPath, errPath);
+        ExecChild(request, argv, inPath, outPath, errPath);
     }
     for (const auto& [name, value] : saved) {
         setenv(name.c_str(), value.c_str(), 1);
@@ -92,6 +115,7 @@ ChildResult RunChild(const ChildRequest& request) {
         unsetenv(name.c_str());
     }
     if (pid < 0) {
+        RemoveInput(inPath);
         SlurpAndRemove(outPath);
         SlurpAndRemove(errPath);
         return result;
@@ -115,6 +139,7 @@ ChildResult RunChild(const ChildRequest& request) {
     } else if (WIFSIGNALED(status)) {
         result.exitCode = 128 + WTERMSIG(status);
     }
+    RemoveInput(inPath);
     result.out = SlurpAndRemove(outPath);
     result.err = SlurpAndRemove(errPath);
     return result;
