@@ -137,6 +137,48 @@ TestWad MonsterPwad(const LumpSource& iwad, const FreedoomIwad& game) {
     return wad;
 }
 
+TestWad SmallIwad(const LumpSource& iwad, const FreedoomIwad& game) {
+    TestWad wad;
+    wad.identification = "IWAD";
+    const auto copy = [&](const std::string& name) {
+        wad.entries.push_back(WithData(name, iwad.Lump(name)));
+    };
+    const auto copySome = [&](const std::vector<std::string>& names, std::size_t count) {
+        for (std::size_t i = 0; i < names.size() && i < count; ++i) {
+            copy(names[i]);
+        }
+    };
+    const int level = iwad.Index(game.level);
+    wad.entries.push_back(Marker(game.level));
+    for (int i = 1; i <= 10; ++i) {
+        wad.entries.push_back(
+            WithData(iwad.names[static_cast<std::size_t>(level + i)], iwad.LumpAt(level + i)));
+    }
+    copy("PNAMES");
+    copy("TEXTURE1");
+    wad.entries.push_back(Marker("S_START"));
+    for (const std::string& name : iwad.Between("S_START", "S_END")) {
+        if (name.rfind("TROO", 0) == 0 || name.rfind("POSS", 0) == 0) {
+            copy(name);
+        }
+    }
+    wad.entries.push_back(Marker("S_END"));
+    wad.entries.push_back(Marker("P_START"));
+    wad.entries.push_back(Marker("P1_START"));
+    copySome(iwad.Between("P1_START", "P1_END"), 4);
+    wad.entries.push_back(Marker("P1_END"));
+    wad.entries.push_back(Marker("P_END"));
+    wad.entries.push_back(Marker("F_START"));
+    wad.entries.push_back(Marker("F1_START"));
+    copySome(iwad.Between("F1_START", "F1_END"), 4);
+    for (const char* name : {"NUKAGE1", "NUKAGE2", "NUKAGE3"}) {
+        copy(name);
+    }
+    wad.entries.push_back(Marker("F1_END"));
+    wad.entries.push_back(Marker("F_END"));
+    return wad;
+}
+
 TestWad GraphicPwad(const LumpSource& iwad) {
     TestWad wad;
     wad.entries.push_back(WithData("PISGA0", iwad.Lump("PISGB0")));

@@ -45,6 +45,12 @@ struct LumpSource {
 // new patch and texture added, the new patch between P_START and P_END.
 TestWad MonsterPwad(const LumpSource& iwad, const FreedoomIwad& game);
 
+// A main WAD of a few dozen of the IWAD's entries, in its sections: the first
+// level, PNAMES and TEXTURE1, the sprites of the imp and of one more monster,
+// the first wall patches and the first flats with the NUKAGE animation. For
+// tests that run a command many times.
+TestWad SmallIwad(const LumpSource& iwad, const FreedoomIwad& game);
+
 // No sprite entries at all: a picture named like the pistol's first sprite.
 TestWad GraphicPwad(const LumpSource& iwad);
 

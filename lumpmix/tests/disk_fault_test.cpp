@@ -1,0 +1,211 @@
+// The commands that change WADs in place, killed at points across their run:
+// the target reads as before or as after, never in between.
+#include "testing/child_process.h"
+#include "testing/disk_faults.h"
+#include "tests/freedoom_fixtures.h"
+#include "tests/wad_builder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Command {
+    const char* what;
+    std::vector<std::string> args; // after the program name
+    std::string target;            // the file changed in place
+};
+
+const Command InPlaceCommands[] = {
+    {"-merge", {"-merge", "MONSTER.WAD"}, "DOOM.WAD"},
+    {"-append", {"-append", "MONSTER.WAD"}, "MONSTER.WAD"},
+    {"-join", {"-join", "MONSTER.WAD", "TEXTURES.WAD"}, "MONSTER.WAD"},
+};
+
+// The WAD as it was: its original bytes unchanged, perhaps followed by bytes
+// that its directory does not point at.
+bool ReadsAsBefore(const Bytes& now, const Bytes& before) {
+    return now.size() >= before.size() && std::equal(before.begin(), before.end(), now.begin());
+}
+
+// A killed command may leave a new file behind under the hidden name it was
+// being written under; the files without those.
+Files WithoutLeftovers(Files files) {
+    std::erase_if(files, [](const auto& file) { return file.first.front() == '.'; });
+    return files;
+}
+
+// The offsets of a changed WAD worth stopping at: the header, a third and two
+// thirds into the new data, the restoration record, the directory's first
+// entry and its middle.
+std::vector<long long> Marks(const Bytes& before, const Bytes& after) {
+    const long long start = (static_cast<long long>(before.size()) + 15) / 16 * 16;
+    const long long count = GetInt32(after, 4);
+    const long long directory = GetInt32(after, 8);
+    const long long record = directory - 80;
+    return {4,         start + (record - start) / 3, start + 2 * (record - start) / 3, record,
+            directory, directory + count / 2 * 16};
+}
+
+class DiskFaultTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const LumpSource iwad(Freedoom1Iwad().path);
+        // Small WADs, so that a command can be run many times; a second PWAD
+        // with a texture set of its own, so that -join merges textures.
+        const auto file = [](const TestWad& wad) {
+            return FileState{BuildWadBytes(wad), fs::perms(0644)};
+        };
+        game = new Files{
+            {"DOOM.WAD", file(SmallIwad(iwad, Freedoom1Iwad()))},
+            {"MONSTER.WAD", file(MonsterPwad(iwad, Freedoom1Iwad()))},
+            {"TEXTURES.WAD", file(TexturePwad(iwad, "JOINTEX", "JOINPAT"))},
+        };
+    }
+    static void TearDownTestSuite() { delete game; }
+
+    static const Bytes& Before(const Command& command) { return game->at(command.target).bytes; }
+
+    ChildResult Run(const fs::path& where, const std::vector<std::string>& args,
+                    const FaultPlan& plan = {}) {
+        ChildRequest request;
+        request.argv = {LUMPMIX_BINARY};
+        request.argv.insert(request.argv.end(), args.begin(), args.end());
+        request.workDir = where.string();
+        request.env = FaultEnvironment(plan);
+        request.env.emplace_back("DOOMWADDIR", where.string());
+        return RunChild(request);
+    }
+
+    // A command run whole once on these files: the calls it makes and the
+    // files after it.
+    std::vector<FileCall> Rehearse(const Files& start, const std::vector<std::string>& args,
+                                   Files& after) {
+        const fs::path where = dir.Path() / "rehearsal";
+        PutBack(where, start);
+        const fs::path log = dir.Path() / "calls.log";
+        fs::remove(log);
+        const ChildResult done = Run(where, args, {log.string()});
+        EXPECT_EQ(done.exitCode, 0) << done.err;
+        after = Snapshot(where);
+        return ReadFileCalls(log);
+    }
+
+    std::vector<FileCall> Rehearse(const Command& command, Files& after) {
+        return Rehearse(*game, command.args, after);
+    }
+
+    // A merged main WAD whose PWAD is gone, which -restor writes back out.
+    Files MergedWithoutPwad() {
+        Files merged;
+        Rehearse(InPlaceCommands[0], merged);
+        merged.erase("MONSTER.WAD");
+        return merged;
+    }
+
+    // The files after a command that was stopped: the target reads as
+    // before, or is exactly as after; every other file is as it was and none
+    // was added. Tells whether the target is as after.
+    bool ExpectBeforeOrAfter(const fs::path& where, const Command& command, const Files& after) {
+        Files now = Snapshot(where);
+        const Bytes target = now[command.target].bytes;
+        const bool done = target == after.at(command.target).bytes;
+        EXPECT_TRUE(done || ReadsAsBefore(target, Before(command)))
+            << command.target << " is neither as before nor as after";
+        now[command.target].bytes = Before(command);
+        EXPECT_EQ(Differences(*game, now), "");
+        return done;
+    }
+
+    // As after, -restor gives back the original byte for byte.
+    void ExpectRestored(const fs::path& where, const Command& command) {
+        const ChildResult restore = Run(where, {"-restor", command.target});
+        EXPECT_EQ(restore.exitCode, 0) << restore.err;
+        EXPECT_EQ(ReadFileBytes(where / command.target), Before(command));
+    }
+
+    // As before with bytes appended, the WAD neither restores nor breaks:
+    // -restor refuses, and the same command then succeeds and is undone to
+    // exactly that file.
+    void ExpectUsableAsBefore(const fs::path& where, const Command& command) {
+        const Bytes stopped = ReadFileBytes(where / command.target);
+        const ChildResult restore = Run(where, {"-restor", command.target});
+        EXPECT_EQ(restore.exitCode, 251) << restore.err;
+        EXPECT_NE(restore.err.find("Not a modified WAD"), std::string::npos) << restore.err;
+        EXPECT_EQ(ReadFileBytes(where / command.target), stopped);
+        const ChildResult again = Run(where, command.args);
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        const ChildResult undo = Run(where, {"-restor", command.target});
+        EXPECT_EQ(undo.exitCode, 0) << undo.err;
+        EXPECT_EQ(ReadFileBytes(where / command.target), stopped);
+    }
+
+    static Files* game;
+    TempDir dir;
+};
+
+Files* DiskFaultTest::game = nullptr;
+
+TEST_F(DiskFaultTest, KilledAtAnyPointTheTargetIsAsBeforeOrAsAfter) {
+    for (const Command& command : InPlaceCommands) {
+        SCOPED_TRACE(command.what);
+        Files after;
+        const std::vector<FileCall> calls = Rehearse(command, after);
+        ASSERT_FALSE(calls.empty()) << "the fault library saw no call";
+        const std::vector<long long> marks = Marks(Before(command), after.at(command.target).bytes);
+        const fs::path where = dir.Path() / "killed";
+        const fs::path lastStopped = dir.Path() / "stopped";
+        for (const long point : FaultPoints(calls, command.target, marks, false)) {
+            SCOPED_TRACE("killed before " + Describe(calls[static_cast<std::size_t>(point - 1)]));
+            PutBack(where, *game);
+            const ChildResult killed = Run(where, command.args, {"", point});
+            ASSERT_EQ(killed.exitCode, KilledExitCode) << killed.out << killed.err;
+            if (ExpectBeforeOrAfter(where, command, after)) {
+                ExpectRestored(where, command);
+            } else {
+                fs::remove_all(lastStopped);
+                fs::rename(where, lastStopped);
+            }
+        }
+        // The latest stop before the switch, with the most bytes appended.
+        ASSERT_TRUE(fs::exists(lastStopped));
+        ExpectUsableAsBefore(lastStopped, command);
+    }
+}
+
+TEST_F(DiskFaultTest, KilledAtAnyPointOfARestoreNothingIsLost) {
+    const Command& merge = InPlaceCommands[0];
+    const Files merged = MergedWithoutPwad();
+    Files restored;
+    const std::vector<FileCall> calls = Rehearse(merged, {"-restor"}, restored);
+    ASSERT_EQ(Differences(*game, restored), "");
+    const fs::path where = dir.Path() / "killed";
+    for (const long point : FaultPoints(calls, "", {}, false)) {
+        SCOPED_TRACE("killed before " + Describe(calls[static_cast<std::size_t>(point - 1)]));
+        PutBack(where, merged);
+        const ChildResult killed = Run(where, {"-restor"}, {"", point});
+        ASSERT_EQ(killed.exitCode, KilledExitCode) << killed.out << killed.err;
+        Files now = WithoutLeftovers(Snapshot(where));
+        // The PWAD, once there, is whole.
+        if (now.count("MONSTER.WAD") != 0) {
+            EXPECT_TRUE(now["MONSTER.WAD"] == game->at("MONSTER.WAD")) << "MONSTER.WAD is cut";
+        }
+        // Stopped between its two steps, the restore leaves the original WAD
+        // with the appended part still behind it.
+        if (ReadsAsBefore(now["DOOM.WAD"].bytes, Before(merge))) {
+            now["DOOM.WAD"].bytes = Before(merge);
+            EXPECT_EQ(Differences(restored, now), "");
+            continue;
+        }
+        EXPECT_TRUE(now["DOOM.WAD"] == merged.at("DOOM.WAD"))
+            << "DOOM.WAD is neither merged nor as before";
+        const ChildResult again = Run(where, {"-restor"});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(Differences(restored, WithoutLeftovers(Snapshot(where))), "");
+    }
+}
+
+} // namespace

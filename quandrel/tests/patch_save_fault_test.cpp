@@ -1,0 +1,157 @@
+// Saving a patch ("quandrel -save") under the faults of a user's disk: the
+// program killed at every point of the save, and a file system that fills
+// up. After each the patch is as before (no file, or the old one) or as
+// after (the new one, with the old one's permission bits), never in between.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+#include "testing/child_process.h"
+#include "testing/disk_faults.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t Doom1666Size = 687001;
+constexpr std::size_t PatchSize = 66874; // a Doom 1.666 patch
+
+struct Save {
+    const char* what;
+    std::string input; // the answer to "Overwrite?"
+    bool replacing;    // an old patch of that name is there
+};
+
+const Save Saves[] = {
+    {"a new patch", "", false},
+    {"replacing a patch", "y", true},
+};
+
+// A game directory: a stand-in Doom 1.666 executable, a WAD, and perhaps an
+// old patch p.qvr with permission bits of its own.
+Files Game(bool withOldPatch) {
+    FileState exe{std::vector<std::uint8_t>(Doom1666Size), fs::perms(0644)};
+    for (std::size_t i = 0; i < Doom1666Size; ++i) {
+        exe.bytes[i] = StandInByte(i);
+    }
+    Files files{{"doom.exe", exe}, {"doom.wad", FileState{{'I', 'W', 'A', 'D'}, fs::perms(0644)}}};
+    if (withOldPatch) {
+        files["p.qvr"] = FileState{std::vector<std::uint8_t>(100, 0x42), fs::perms(0640)};
+    }
+    return files;
+}
+
+class PatchSaveFaultTest : public ::testing::Test {
+  protected:
+    ChildResult Run(const fs::path& where, const std::string& input, const FaultPlan& plan = {}) {
+        ChildRequest request;
+        request.argv = {QUANDREL_BINARY, "-save", "p.qvr"};
+        request.workDir = where.string();
+        request.input = input;
+        request.env = FaultEnvironment(plan);
+        return RunChild(request);
+    }
+
+    // The save run whole once: the calls it makes and the files after it.
+    std::vector<FileCall> Rehearse(const Save& save, Files& after) {
+        const fs::path where = dir.path() / "rehearsal";
+        PutBack(where, Game(save.replacing));
+        const fs::path log = dir.path() / "calls.log";
+        fs::remove(log);
+        const ChildResult done = Run(where, save.input, {log.string()});
+        EXPECT_EQ(done.exitCode, 0) << done.out << done.err;
+        after = Snapshot(where);
+        EXPECT_EQ(after["p.qvr"].bytes.size(), PatchSize);
+        // A replaced patch keeps its permission bits.
+        EXPECT_EQ(after["p.qvr"].perms, save.replacing ? fs::perms(0640) : fs::perms(0644));
+        return ReadFileCalls(log);
+    }
+
+    static void ExpectNoSpaceMessage(const ChildResult& result) {
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_NE(result.out.find("Cannot write patch file p.qvr: No space left on device!"),
+                  std::string::npos)
+            << result.out;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PatchSaveFaultTest, KilledAtAnyPointThePatchIsTheOldOrTheNewOne) {
+    for (const Save& save : Saves) {
+        SCOPED_TRACE(save.what);
+        const Files before = Game(save.replacing);
+        Files after;
+        const std::vector<FileCall> calls = Rehearse(save, after);
+        ASSERT_FALSE(calls.empty()) << "the fault library saw no call";
+        const fs::path where = dir.path() / "killed";
+        for (const long point : FaultPoints(calls, "", {}, false)) {
+            SCOPED_TRACE("killed before " + Describe(calls[static_cast<std::size_t>(point - 1)]));
+            PutBack(where, before);
+            const ChildResult killed = Run(where, save.input, {"", point});
+            ASSERT_EQ(killed.exitCode, KilledExitCode) << killed.out << killed.err;
+            Files now = Snapshot(where);
+            // A half-written new file may stay behind under a name of its own.
+            std::erase_if(now, [](const auto& file) {
+                return file.first.rfind("p.qvr", 0) == 0 && file.first != "p.qvr";
+            });
+            const bool done = Differences(after, now).empty();
+            EXPECT_TRUE(done || Differences(before, now).empty())
+                << "neither as before (" << Differences(before, now) << ") nor as after ("
+                << Differences(after, now) << ")";
+            // The next save goes through and leaves nothing else behind.
+            const ChildResult again = Run(where, fs::exists(where / "p.qvr") ? "y" : "");
+            EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+            EXPECT_EQ(Differences(after, Snapshot(where)), "");
+        }
+    }
+}
+
+TEST_F(PatchSaveFaultTest, AFullFileSystemFailsTheSaveAndKeepsTheFiles) {
+    for (const Save& save : Saves) {
+        SCOPED_TRACE(save.what);
+        const Files before = Game(save.replacing);
+        ScratchFileSystem disk(TotalSize(before) + 2 * PatchSize + (1 << 20));
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "no file system of its own here (mount: " << disk.Refusal()
+                         << "); the fault library's full disk stands in for it";
+        }
+        std::cout << "[ disk ] saving " << save.what << " on a full tmpfs mounted for the test\n";
+        const fs::path where = disk.Files();
+        for (const long long free : {0LL, 16384LL, 49152LL}) {
+            SCOPED_TRACE(std::to_string(free) + " bytes free");
+            PutBack(where, before);
+            disk.LeaveFree(free);
+            const ChildResult failed = Run(where, save.input);
+            ExpectNoSpaceMessage(failed);
+            EXPECT_EQ(Differences(before, Snapshot(where)), "");
+        }
+    }
+}
+
+TEST_F(PatchSaveFaultTest, AWriteFailingForSpaceFailsTheSaveAndKeepsTheFiles) {
+    std::cout << "[ disk ] a full disk through the fault library\n";
+    for (const Save& save : Saves) {
+        SCOPED_TRACE(save.what);
+        const Files before = Game(save.replacing);
+        Files after;
+        const std::vector<FileCall> calls = Rehearse(save, after);
+        const std::vector<long> points = FaultPoints(calls, "", {}, true);
+        ASSERT_FALSE(points.empty()) << "the save needs no new space";
+        const fs::path where = dir.path() / "full";
+        for (const long point : points) {
+            SCOPED_TRACE("the disk full from " +
+                         Describe(calls[static_cast<std::size_t>(point - 1)]));
+            PutBack(where, before);
+            const ChildResult failed = Run(where, save.input, {"", 0, point});
+            ExpectNoSpaceMessage(failed);
+            EXPECT_EQ(Differences(before, Snapshot(where)), "");
+        }
+    }
+}
+
+} // namespace
