@@ -138,7 +138,9 @@ NewFileResult NewFileCommit(std::FILE* file) {
     const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     const bool closed = std::fclose(file) == 0;
     if (!flushed || !closed) {
+        const int error = errno; // the reason the caller reports
         unlink(taken.temporary.c_str());
+        errno = error;
         return NewFileResult::Failed;
     }
     const NewFileResult result = Publish(taken);
@@ -147,7 +149,9 @@ NewFileResult NewFileCommit(std::FILE* file) {
 }
 
 void NewFileAbandon(std::FILE* file) {
+    const int error = errno; // the reason the caller reports
     const Pending taken = TakePending(file);
     std::fclose(file);
     unlink(taken.temporary.c_str());
+    errno = error;
 }

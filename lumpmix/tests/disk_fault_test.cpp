@@ -1,5 +1,7 @@
-// The commands that change WADs in place, killed at points across their run:
-// the target reads as before or as after, never in between.
+// The commands that write files under the faults of a user's disk: the
+// process killed at points across its run, and a file system that fills up.
+// After a kill the target reads as before or as after, never in between; a
+// command that failed for space says why and leaves every file as it was.
 #include "testing/child_process.h"
 #include "testing/disk_faults.h"
 #include "tests/freedoom_fixtures.h"
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +28,16 @@ const Command InPlaceCommands[] = {
     {"-join", {"-join", "MONSTER.WAD", "TEXTURES.WAD"}, "MONSTER.WAD"},
 };
 
+// A command that writes files, and the files it starts from.
+struct Writing {
+    std::string what;
+    Files start;
+    std::vector<std::string> args;
+    std::string target; // the file changed in place, if any
+};
+
+const std::string NoSpace = "No space left on device";
+
 // The WAD as it was: its original bytes unchanged, perhaps followed by bytes
 // that its directory does not point at.
 bool ReadsAsBefore(const Bytes& now, const Bytes& before) {
@@ -36,6 +49,18 @@ bool ReadsAsBefore(const Bytes& now, const Bytes& before) {
 Files WithoutLeftovers(Files files) {
     std::erase_if(files, [](const auto& file) { return file.first.front() == '.'; });
     return files;
+}
+
+// The new space a command takes: what its files grew by.
+long long Growth(const Files& before, const Files& after) {
+    long long grown = 0;
+    for (const auto& [name, file] : after) {
+        const auto old = before.find(name);
+        const auto oldSize = old == before.end() ? 0 : old->second.bytes.size();
+        grown += std::max(0LL, static_cast<long long>(file.bytes.size()) -
+                                   static_cast<long long>(oldSize));
+    }
+    return grown;
 }
 
 // The offsets of a changed WAD worth stopping at: the header, a third and two
@@ -106,6 +131,17 @@ class DiskFaultTest : public ::testing::Test {
         return merged;
     }
 
+    // Every command that writes a file, with the files it starts from.
+    std::vector<Writing> WritingCommands() {
+        std::vector<Writing> commands;
+        for (const Command& command : InPlaceCommands) {
+            commands.push_back({command.what, *game, command.args, command.target});
+        }
+        commands.push_back({"-add", *game, {"-add", "MONSTER.WAD", "NEW.WAD"}, ""});
+        commands.push_back({"-restor", MergedWithoutPwad(), {"-restor"}, ""});
+        return commands;
+    }
+
     // The files after a command that was stopped: the target reads as
     // before, or is exactly as after; every other file is as it was and none
     // was added. Tells whether the target is as after.
@@ -141,6 +177,23 @@ class DiskFaultTest : public ::testing::Test {
         const ChildResult undo = Run(where, {"-restor", command.target});
         EXPECT_EQ(undo.exitCode, 0) << undo.err;
         EXPECT_EQ(ReadFileBytes(where / command.target), stopped);
+    }
+
+    // A failure on a full disk: exit 251 with the reason; every file as
+    // before (no new file left behind), a target changed in place reading as
+    // before.
+    static void ExpectRefusedForSpace(const ChildResult& result, const fs::path& where,
+                                      const Writing& command) {
+        EXPECT_EQ(result.exitCode, 251) << result.out << result.err;
+        EXPECT_NE(result.err.find("\nError: *** "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(NoSpace), std::string::npos) << result.err;
+        Files now = Snapshot(where);
+        if (!command.target.empty()) {
+            const FileState& before = command.start.at(command.target);
+            EXPECT_TRUE(ReadsAsBefore(now[command.target].bytes, before.bytes));
+            now[command.target].bytes = before.bytes;
+        }
+        EXPECT_EQ(Differences(command.start, now), "");
     }
 
     static Files* game;
@@ -205,6 +258,51 @@ TEST_F(DiskFaultTest, KilledAtAnyPointOfARestoreNothingIsLost) {
         const ChildResult again = Run(where, {"-restor"});
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(Differences(restored, WithoutLeftovers(Snapshot(where))), "");
+    }
+}
+
+TEST_F(DiskFaultTest, AFullFileSystemFailsTheCommandAndKeepsTheFiles) {
+    for (const Writing& command : WritingCommands()) {
+        SCOPED_TRACE(command.what);
+        Files after;
+        Rehearse(command.start, command.args, after);
+        const long long needed = Growth(command.start, after);
+        ScratchFileSystem disk(TotalSize(command.start) + 2 * needed + (1 << 20));
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "no file system of its own here (mount: " << disk.Refusal()
+                         << "); the fault library's full disk stands in for it";
+        }
+        std::cout << "[ disk ] " << command.what << " on a full tmpfs mounted for the test\n";
+        const fs::path where = disk.Files();
+        for (const long long free : {0LL, needed / 3, 2 * needed / 3, needed - 8192}) {
+            SCOPED_TRACE(std::to_string(free) + " bytes free of " + std::to_string(needed));
+            PutBack(where, command.start);
+            disk.LeaveFree(free);
+            ExpectRefusedForSpace(Run(where, command.args), where, command);
+        }
+        // With room again the command goes through.
+        disk.LeaveFree(2 * needed);
+        EXPECT_EQ(Run(where, command.args).exitCode, 0);
+    }
+}
+
+TEST_F(DiskFaultTest, AWriteFailingForSpaceAtAnyPointFailsTheCommandAndKeepsTheFiles) {
+    std::cout << "[ disk ] a full disk through the fault library\n";
+    for (const Writing& command : WritingCommands()) {
+        SCOPED_TRACE(command.what);
+        Files after;
+        const std::vector<FileCall> calls = Rehearse(command.start, command.args, after);
+        const std::vector<long long> marks =
+            command.target.empty()
+                ? std::vector<long long>{}
+                : Marks(command.start.at(command.target).bytes, after.at(command.target).bytes);
+        const fs::path where = dir.Path() / "full";
+        for (const long point : FaultPoints(calls, command.target, marks, true)) {
+            SCOPED_TRACE("the disk full from " +
+                         Describe(calls[static_cast<std::size_t>(point - 1)]));
+            PutBack(where, command.start);
+            ExpectRefusedForSpace(Run(where, command.args, {"", 0, point}), where, command);
+        }
     }
 }
 

@@ -126,7 +126,7 @@ TEST_F(FaultInjectionTest, ARestoreThatCannotRecreateTheStoredWadChangesNothing)
     ASSERT_GT(monster->size(), static_cast<std::size_t>(limit));
     const ChildResult restore = Run(where, {"-restor"}, limit);
     EXPECT_EQ(restore.exitCode, 251) << restore.err;
-    EXPECT_EQ(restore.err, "\nError: *** Can't write MONSTER.WAD ***\n");
+    EXPECT_EQ(restore.err, "\nError: *** Can't write MONSTER.WAD: File too large ***\n");
     EXPECT_EQ(ReadFileBytes(where / "DOOM.WAD"), merged);
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(where)) {

@@ -251,7 +251,7 @@ TEST_F(WadFileTest, CreationNeverReplacesAFile) {
     const std::string nowhere = (dir.Path() / "no" / "such.wad").string();
     const std::pair<std::string, std::string> cases[] = {
         {existing, "Won't overwrite existing file " + existing},
-        {nowhere, "Can't create file " + nowhere}};
+        {nowhere, "Can't create file " + nowhere + ": No such file or directory"}};
     for (const auto& [path, message] : cases) {
         const Ended ended = RunInChild([&path = path] {
             WadFile file;
@@ -290,7 +290,7 @@ TEST_F(WadFileTest, AWriteTheFileSystemRefusesIsFatal) {
         WadClose(file);
     });
     EXPECT_EQ(ended.exitCode, 251);
-    EXPECT_EQ(ended.err, Framed("WAD write failed"));
+    EXPECT_EQ(ended.err, Framed("WAD write failed: File too large"));
 }
 
 TEST_F(WadFileTest, Align4PadsWithTheFixedSequence) {

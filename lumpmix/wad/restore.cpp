@@ -8,6 +8,7 @@
 #include "wad/wad_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -98,7 +99,7 @@ void RecreateInternalWad(WadFile& wad, const RestoreInfo& info) {
     Say(2, "Restoring internal WAD %s\n", name.c_str());
     std::FILE* out = NewFileOpen(name.c_str());
     if (out == nullptr) {
-        FatalError("Can't open %s", name.c_str());
+        FatalError("Can't open %s: %s", name.c_str(), std::strerror(errno));
     }
     auto* buffer = static_cast<std::uint8_t*>(MemAlloc(WadPieceSize));
     WadSeek(wad, info.internalOffset);
@@ -113,11 +114,11 @@ void RecreateInternalWad(WadFile& wad, const RestoreInfo& info) {
     MemRelease(buffer);
     if (!written) {
         NewFileAbandon(out);
-        FatalError("Can't write %s", name.c_str());
+        FatalError("Can't write %s: %s", name.c_str(), std::strerror(errno));
     }
     const NewFileResult result = NewFileCommit(out);
     if (result == NewFileResult::Failed) {
-        FatalError("Can't write %s", name.c_str());
+        FatalError("Can't write %s: %s", name.c_str(), std::strerror(errno));
     }
     if (result == NewFileResult::Exists) {
         Say(1, "File %s already exist: internal WAD discarded.\n", name.c_str());

@@ -7,6 +7,7 @@
 #include "shell/names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
@@ -80,6 +81,19 @@ bool ReadOnly(const WadFile& wad) {
     return wad.mode == WadModeRead;
 }
 
+// Ends the program for a write that failed, with the system's reason (a
+// full disk, a file too large, an input/output error).
+[[noreturn]] void WriteFailed(const char* what) {
+    FatalError("%s: %s", what, std::strerror(errno));
+}
+
+// Pushes the data a WAD open for writing holds back into the file.
+void FlushWritten(WadFile& wad) {
+    if (!ReadOnly(wad) && std::fflush(wad.file) != 0) {
+        WriteFailed("WAD write failed");
+    }
+}
+
 // Data written over a part of the file already read must not be served from
 // the old copy.
 void ForgetReadWindow(WadFile& wad) {
@@ -94,6 +108,8 @@ void SeekStream(WadFile& wad, std::int32_t offset) {
     if (ReadOnly(wad) || wad.streamPos == offset) {
         return;
     }
+    // A seek writes out what the stream holds; a failure of that is a failed write.
+    FlushWritten(wad);
     if (std::fseek(wad.file, offset, SEEK_SET) != 0) {
         FatalError("Can't seek in WAD");
     }
@@ -119,9 +135,7 @@ void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     // Reads bypass the stream in every mode; written data must reach the file
     // first so that they see it.
-    if (!ReadOnly(wad) && std::fflush(wad.file) != 0) {
-        FatalError("Can't read WAD");
-    }
+    FlushWritten(wad);
     const std::int64_t position = wad.readPos;
     const bool inWindow =
         position >= wad.windowStart && position + size <= wad.windowStart + wad.windowLength;
@@ -169,7 +183,7 @@ void WriteRaw(WadFile& wad, const void* piece, std::int32_t size) {
     ForgetReadWindow(wad);
     if (std::fwrite(piece, 1, static_cast<std::size_t>(size), wad.file) !=
         static_cast<std::size_t>(size)) {
-        FatalError("WAD write failed");
+        WriteFailed("WAD write failed");
     }
     wad.streamPos += size;
     wad.writePos += size;
@@ -186,7 +200,7 @@ void WriteAt(WadFile& wad, std::int32_t offset, const void* bytes, std::int32_t 
     ForgetReadWindow(wad);
     if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), wad.file) !=
         static_cast<std::size_t>(size)) {
-        FatalError("Can't write in WAD");
+        WriteFailed("Can't write in WAD");
     }
     wad.streamPos += size;
 }
@@ -275,7 +289,7 @@ void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode) {
     wad.streamPos = -1;
     wad.file = NewFileOpen(path);
     if (wad.file == nullptr) {
-        FatalError("Can't create file %s", path);
+        FatalError("Can't create file %s: %s", path, std::strerror(errno));
     }
     wad.mode = WadModeWrite;
     wad.path = path;
@@ -366,9 +380,11 @@ void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset) {
     wad.streamPos = -1;
     // The switch is complete only once it is on the disk.
     if (!written || (ChangedInPlace(wad) && !FlushToDisk(wad))) {
+        const int error = errno;
         Warn("That WAD might not be usable anymore!");
         Warn("Restore bytes 4 to 11 manually if you can.");
-        FatalError("Failed writing WAD directory References");
+        errno = error;
+        WriteFailed("Failed writing WAD directory References");
     }
     WadSeek(wad, wad.writePos);
     wad.entryCount = count;
@@ -380,7 +396,7 @@ void WadSetSize(WadFile& wad, std::int32_t size) {
     ForgetReadWindow(wad);
     wad.streamPos = -1;
     if (!SetFileLength(wad.file, size)) {
-        FatalError("Can't restore size of WAD");
+        WriteFailed("Can't restore size of WAD");
     }
     wad.maxPos = size;
     wad.writePos = size;
@@ -476,13 +492,13 @@ void WadClose(WadFile& wad) {
             FatalError("Won't overwrite existing file %s", wad.path.c_str());
         }
         if (result == NewFileResult::Failed) {
-            FatalError("WAD write failed");
+            WriteFailed("WAD write failed");
         }
         return;
     }
     // Buffered data reaches the disk only now; losing it must not pass unnoticed.
     if (!CloseStream(file) && written) {
-        FatalError("WAD write failed");
+        WriteFailed("WAD write failed");
     }
 }
 
@@ -544,7 +560,7 @@ void WadWriteInt16At(WadFile& wad, std::int32_t offset, std::int16_t value) {
 void WadSync(WadFile& wad) {
     RequireMode(wad, WadModeWrite, "WadSyn");
     if (!FlushToDisk(wad)) {
-        FatalError("WAD write failed");
+        WriteFailed("WAD write failed");
     }
 }
 
