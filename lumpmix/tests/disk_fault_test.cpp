@@ -179,21 +179,15 @@ class DiskFaultTest : public ::testing::Test {
         EXPECT_EQ(ReadFileBytes(where / command.target), stopped);
     }
 
-    // A failure on a full disk: exit 251 with the reason; every file as
-    // before (no new file left behind), a target changed in place reading as
-    // before.
+    // A failure on a full disk: exit 251 with the reason, and the files
+    // exactly as before (a target grown for the change is cut back, a new
+    // file is not left behind).
     static void ExpectRefusedForSpace(const ChildResult& result, const fs::path& where,
-                                      const Writing& command) {
+                                      const Files& before) {
         EXPECT_EQ(result.exitCode, 251) << result.out << result.err;
         EXPECT_NE(result.err.find("\nError: *** "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(NoSpace), std::string::npos) << result.err;
-        Files now = Snapshot(where);
-        if (!command.target.empty()) {
-            const FileState& before = command.start.at(command.target);
-            EXPECT_TRUE(ReadsAsBefore(now[command.target].bytes, before.bytes));
-            now[command.target].bytes = before.bytes;
-        }
-        EXPECT_EQ(Differences(command.start, now), "");
+        EXPECT_EQ(Differences(before, Snapshot(where)), "");
     }
 
     static Files* game;
@@ -278,11 +272,12 @@ TEST_F(DiskFaultTest, AFullFileSystemFailsTheCommandAndKeepsTheFiles) {
             SCOPED_TRACE(std::to_string(free) + " bytes free of " + std::to_string(needed));
             PutBack(where, command.start);
             disk.LeaveFree(free);
-            ExpectRefusedForSpace(Run(where, command.args), where, command);
+            ExpectRefusedForSpace(Run(where, command.args), where, command.start);
         }
-        // With room again the command goes through.
+        // With room again the command goes through, to the very same files.
         disk.LeaveFree(2 * needed);
-        EXPECT_EQ(Run(where, command.args).exitCode, 0);
+        ASSERT_EQ(Run(where, command.args).exitCode, 0);
+        EXPECT_EQ(Differences(after, Snapshot(where)), "");
     }
 }
 
@@ -301,7 +296,7 @@ TEST_F(DiskFaultTest, AWriteFailingForSpaceAtAnyPointFailsTheCommandAndKeepsTheF
             SCOPED_TRACE("the disk full from " +
                          Describe(calls[static_cast<std::size_t>(point - 1)]));
             PutBack(where, command.start);
-            ExpectRefusedForSpace(Run(where, command.args, {"", 0, point}), where, command);
+            ExpectRefusedForSpace(Run(where, command.args, {"", 0, point}), where, command.start);
         }
     }
 }

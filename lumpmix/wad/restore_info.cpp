@@ -7,12 +7,53 @@
 #include "shell/names.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
 constexpr std::int64_t Int32Limit = 0x80000000LL;
+
+// The file of an in-place change between its growth and the switch of its
+// header, with what it was before.
+struct GrownFile {
+    std::string path;
+    std::int64_t length = -1; // -1: no change under way
+    std::int32_t timeStamp = 0;
+    std::int32_t oldDirOffset = 0;
+    std::int32_t oldEntryCount = 0;
+};
+GrownFile grown;
+
+// Run when a command ends on an error: a file grown for a change whose header
+// still holds the old references is cut back to its old length and given
+// back its time stamp, so that it is exactly as before and the space the
+// change took (on a full disk, all there was) is free again. Once the switch
+// has begun the file is left as it is. The WAD's own stream is closed by then:
+// its clean-up was registered first, when the WAD was opened.
+void CutBackGrownFile() {
+    const GrownFile file = grown;
+    grown.length = -1;
+    if (file.length < 0) {
+        return;
+    }
+    const int fd = open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    std::uint8_t refs[8];
+    const bool unswitched = pread(fd, refs, sizeof refs, 4) == sizeof refs &&
+                            PeekInt32(refs) == file.oldEntryCount &&
+                            PeekInt32(refs + 4) == file.oldDirOffset;
+    const bool cut = unswitched && ftruncate(fd, static_cast<off_t>(file.length)) == 0;
+    close(fd);
+    if (cut) {
+        SetFileTime(file.path.c_str(), file.timeStamp);
+    }
+}
 
 void PutRow(std::uint8_t* row, std::int32_t first, std::int32_t second, const char* name) {
     PokeInt32(row, first);
@@ -85,6 +126,8 @@ std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
     oldEntryCount = wad.entryCount;
     oldLength = static_cast<std::int32_t>(length);
 
+    grown = GrownFile{path, length, timeStamp, oldDirOffset, oldEntryCount};
+    AtFatalEnd(CutBackGrownFile);
     WadSetSize(wad, static_cast<std::int32_t>(rounded));
     WadSeek(wad, static_cast<std::int32_t>(rounded));
 
@@ -130,4 +173,5 @@ void WriteRestoreInfo(WadFile& wad, int dirKindIsMain, std::int32_t internalFlag
     WadWriteBytes(wad, record, RestoreInfoSize);
     wad.dirOffset = WadGetWritePos(wad);
     WadWriteDirectory(wad);
+    grown.length = -1; // switched: the change is complete
 }

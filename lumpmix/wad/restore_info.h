@@ -45,6 +45,8 @@ bool RestoreInfoValid(const RestoreInfo& info);
 // the out arguments. The header is not touched. `appended` is the most the
 // change will append after the padding (data, record and directory): a
 // change that would make the file reach 2 GiB stops before anything changes.
+// Should the command end on an error before WriteRestoreInfo switches the
+// header, the file is cut back to its old length and time stamp.
 std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
                               std::int32_t newCount, std::int64_t appended,
                               std::int32_t& oldDirOffset, std::int32_t& oldEntryCount,
