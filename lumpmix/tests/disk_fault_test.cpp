@@ -5,6 +5,7 @@
 #include "testing/child_process.h"
 #include "testing/disk_faults.h"
 #include "tests/freedoom_fixtures.h"
+#include "tests/in_place_commands.h"
 #include "tests/wad_builder.h"
 
 #include <algorithm>
@@ -15,18 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Command {
-    const char* what;
-    std::vector<std::string> args; // after the program name
-    std::string target;            // the file changed in place
-};
-
-const Command InPlaceCommands[] = {
-    {"-merge", {"-merge", "MONSTER.WAD"}, "DOOM.WAD"},
-    {"-append", {"-append", "MONSTER.WAD"}, "MONSTER.WAD"},
-    {"-join", {"-join", "MONSTER.WAD", "TEXTURES.WAD"}, "MONSTER.WAD"},
-};
 
 // A command that writes files, and the files it starts from.
 struct Writing {
@@ -92,7 +81,9 @@ class DiskFaultTest : public ::testing::Test {
     }
     static void TearDownTestSuite() { delete game; }
 
-    static const Bytes& Before(const Command& command) { return game->at(command.target).bytes; }
+    static const Bytes& Before(const InPlaceCommand& command) {
+        return game->at(command.target).bytes;
+    }
 
     ChildResult Run(const fs::path& where, const std::vector<std::string>& args,
                     const FaultPlan& plan = {}) {
@@ -119,14 +110,14 @@ class DiskFaultTest : public ::testing::Test {
         return ReadFileCalls(log);
     }
 
-    std::vector<FileCall> Rehearse(const Command& command, Files& after) {
+    std::vector<FileCall> Rehearse(const InPlaceCommand& command, Files& after) {
         return Rehearse(*game, command.args, after);
     }
 
     // A merged main WAD whose PWAD is gone, which -restor writes back out.
     Files MergedWithoutPwad() {
         Files merged;
-        Rehearse(InPlaceCommands[0], merged);
+        Rehearse(MergeCommand, merged);
         merged.erase("MONSTER.WAD");
         return merged;
     }
@@ -134,7 +125,7 @@ class DiskFaultTest : public ::testing::Test {
     // Every command that writes a file, with the files it starts from.
     std::vector<Writing> WritingCommands() {
         std::vector<Writing> commands;
-        for (const Command& command : InPlaceCommands) {
+        for (const InPlaceCommand& command : InPlaceCommands) {
             commands.push_back({command.what, *game, command.args, command.target});
         }
         commands.push_back({"-add", *game, {"-add", "MONSTER.WAD", "NEW.WAD"}, ""});
@@ -145,7 +136,8 @@ class DiskFaultTest : public ::testing::Test {
     // The files after a command that was stopped: the target reads as
     // before, or is exactly as after; every other file is as it was and none
     // was added. Tells whether the target is as after.
-    bool ExpectBeforeOrAfter(const fs::path& where, const Command& command, const Files& after) {
+    bool ExpectBeforeOrAfter(const fs::path& where, const InPlaceCommand& command,
+                             const Files& after) {
         Files now = Snapshot(where);
         const Bytes target = now[command.target].bytes;
         const bool done = target == after.at(command.target).bytes;
@@ -157,7 +149,7 @@ class DiskFaultTest : public ::testing::Test {
     }
 
     // As after, -restor gives back the original byte for byte.
-    void ExpectRestored(const fs::path& where, const Command& command) {
+    void ExpectRestored(const fs::path& where, const InPlaceCommand& command) {
         const ChildResult restore = Run(where, {"-restor", command.target});
         EXPECT_EQ(restore.exitCode, 0) << restore.err;
         EXPECT_EQ(ReadFileBytes(where / command.target), Before(command));
@@ -166,7 +158,7 @@ class DiskFaultTest : public ::testing::Test {
     // As before with bytes appended, the WAD neither restores nor breaks:
     // -restor refuses, and the same command then succeeds and is undone to
     // exactly that file.
-    void ExpectUsableAsBefore(const fs::path& where, const Command& command) {
+    void ExpectUsableAsBefore(const fs::path& where, const InPlaceCommand& command) {
         const Bytes stopped = ReadFileBytes(where / command.target);
         const ChildResult restore = Run(where, {"-restor", command.target});
         EXPECT_EQ(restore.exitCode, 251) << restore.err;
@@ -197,7 +189,7 @@ class DiskFaultTest : public ::testing::Test {
 Files* DiskFaultTest::game = nullptr;
 
 TEST_F(DiskFaultTest, KilledAtAnyPointTheTargetIsAsBeforeOrAsAfter) {
-    for (const Command& command : InPlaceCommands) {
+    for (const InPlaceCommand& command : InPlaceCommands) {
         SCOPED_TRACE(command.what);
         Files after;
         const std::vector<FileCall> calls = Rehearse(command, after);
@@ -224,7 +216,7 @@ TEST_F(DiskFaultTest, KilledAtAnyPointTheTargetIsAsBeforeOrAsAfter) {
 }
 
 TEST_F(DiskFaultTest, KilledAtAnyPointOfARestoreNothingIsLost) {
-    const Command& merge = InPlaceCommands[0];
+    const InPlaceCommand& merge = MergeCommand;
     const Files merged = MergedWithoutPwad();
     Files restored;
     const std::vector<FileCall> calls = Rehearse(merged, {"-restor"}, restored);

@@ -2,6 +2,7 @@
 // run must leave their target reading exactly as before.
 #include "testing/child_process.h"
 #include "tests/freedoom_fixtures.h"
+#include "tests/in_place_commands.h"
 #include "tests/wad_builder.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Command {
-    const char* what;
-    std::vector<std::string> args; // after the program name
-    std::string target;            // the file changed in place
-};
 
 class FaultInjectionTest : public ::testing::Test {
   protected:
@@ -54,7 +49,7 @@ class FaultInjectionTest : public ::testing::Test {
 
     // Runs the command once whole to learn where its writes go, then again
     // with writes failing at points from the first new byte to the last.
-    void ExpectSafeAtEveryPoint(const Command& command) {
+    void ExpectSafeAtEveryPoint(const InPlaceCommand& command) {
         SCOPED_TRACE(command.what);
         const fs::path whole = dir.Path() / "whole";
         Populate(whole);
@@ -103,15 +98,15 @@ Bytes* FaultInjectionTest::monster = nullptr;
 Bytes* FaultInjectionTest::textures = nullptr;
 
 TEST_F(FaultInjectionTest, MergeLeavesTheMainWadAsItWas) {
-    ExpectSafeAtEveryPoint({"-merge", {"-merge", "MONSTER.WAD"}, "DOOM.WAD"});
+    ExpectSafeAtEveryPoint(MergeCommand);
 }
 
 TEST_F(FaultInjectionTest, AppendLeavesThePwadAsItWas) {
-    ExpectSafeAtEveryPoint({"-append", {"-append", "MONSTER.WAD"}, "MONSTER.WAD"});
+    ExpectSafeAtEveryPoint(AppendCommand);
 }
 
 TEST_F(FaultInjectionTest, JoinLeavesTheIncompletePwadAsItWas) {
-    ExpectSafeAtEveryPoint({"-join", {"-join", "MONSTER.WAD", "TEXTURES.WAD"}, "MONSTER.WAD"});
+    ExpectSafeAtEveryPoint(JoinCommand);
 }
 
 TEST_F(FaultInjectionTest, ARestoreThatCannotRecreateTheStoredWadChangesNothing) {
