@@ -197,7 +197,7 @@ ScratchFileSystem::ScratchFileSystem(long long size) {
     } else {
         refusal = std::strerror(errno);
     }
-    fs::create_directory(Files());
+    fs::create_directory(Directory());
 }
 
 ScratchFileSystem::~ScratchFileSystem() {

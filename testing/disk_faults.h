@@ -85,9 +85,9 @@ class ScratchFileSystem {
     // Why the file system could not be mounted.
     const std::string& Refusal() const { return refusal; }
     // A directory inside the file system for the test's files.
-    std::filesystem::path Files() const { return root / "files"; }
+    std::filesystem::path Directory() const { return root / "files"; }
     // Takes up the space, but `bytes` (rounded down to whole blocks), with a
-    // file of its own beside Files().
+    // file of its own beside Directory().
     void LeaveFree(long long bytes);
     long long FreeBytes() const;
 

@@ -259,7 +259,7 @@ TEST_F(DiskFaultTest, AFullFileSystemFailsTheCommandAndKeepsTheFiles) {
                          << "); the fault library's full disk stands in for it";
         }
         std::cout << "[ disk ] " << command.what << " on a full tmpfs mounted for the test\n";
-        const fs::path where = disk.Files();
+        const fs::path where = disk.Directory();
         for (const long long free : {0LL, needed / 3, 2 * needed / 3, needed - 8192}) {
             SCOPED_TRACE(std::to_string(free) + " bytes free of " + std::to_string(needed));
             PutBack(where, command.start);
