@@ -1,10 +1,12 @@
 #include "editor/editor_loop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "editor/field_setters.h"
 #include "editor/help_copy.h"
 #include "editor/item_names.h"
+#include "editor/list_page.h"
 #include "editor/movement.h"
 #include "editor/number_parse.h"
 #include "editor/prompts.h"
@@ -18,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "platform/viewport.h"
 #include "preview/picture_preview.h"
 #include "preview/sound_preview.h"
 #include "tables/exe_io.h"
@@ -481,6 +484,80 @@ void MoveKey() {
     }
 }
 
+// --- The mouse ---
+
+// Makes the field or list row under a click current, as moving there with
+// the keys does; false when the cell holds none.
+bool SelectAt(int column, int row) {
+    EditorState& editor = Editor();
+    ScreenView& view = CurrentView();
+    switch (Current()) {
+    case ScreenId::ThingEditor: {
+        const int field = ThingEditorRowAt(column, row);
+        if (field == 0) {
+            return false;
+        }
+        view.topIndex |= ThingColumnGroups[editor.thingColumn].panel; // the row left behind
+        editor.thingColumn = ThingColumnOfRow(field);
+        view.fieldNumber = static_cast<int16_t>(field);
+        SetLevel(RedrawLevel::Rows);
+        return true;
+    }
+    case ScreenId::WeaponEditor: {
+        const int field = WeaponEditorRowAt(column, row);
+        if (field == 0) {
+            return false;
+        }
+        view.fieldNumber = static_cast<int16_t>(field);
+        SetLevel(RedrawLevel::Rows);
+        return true;
+    }
+    default: {
+        const ListCell cell = ListCellAt(view, column, row);
+        if (cell.record < 0) {
+            return false;
+        }
+        if (cell.record != view.itemIndex || (cell.field != 0 && cell.field != view.fieldNumber)) {
+            view.itemIndex = static_cast<int16_t>(cell.record);
+            view.fieldNumber =
+                static_cast<int16_t>(cell.field != 0 ? cell.field : view.fieldNumber);
+            SetLevel(RedrawLevel::Page);
+        }
+        return true;
+    }
+    }
+}
+
+// A click selects, a double click selects and acts as Enter, the wheel
+// scrolls a list by three rows, and elsewhere the window that a small
+// terminal shows of the screen.
+void RunMouse(const MouseEvent& mouse) {
+    constexpr int WheelRows = 3;
+    switch (mouse.action) {
+    case MouseAction::Click:
+    case MouseAction::DoubleClick:
+        if (SelectAt(mouse.col, mouse.row) && mouse.action == MouseAction::DoubleClick) {
+            // A cancelled prompt repaints nothing, but the selection still needs its repaint.
+            const RedrawLevel selected = Editor().redrawLevel;
+            EnterKey();
+            Editor().redrawLevel = std::max(selected, Editor().redrawLevel);
+        }
+        break;
+    case MouseAction::WheelUp:
+    case MouseAction::WheelDown: {
+        const int rows = mouse.action == MouseAction::WheelUp ? -WheelRows : WheelRows;
+        if (IsListScreen(Current())) {
+            SetLevel(ScrollList(CurrentView(), rows));
+        } else {
+            ViewportScroll(rows);
+        }
+        break;
+    }
+    case MouseAction::None:
+        break;
+    }
+}
+
 // --- The key table ---
 
 struct KeyCommand {
@@ -586,8 +663,11 @@ void EditorLoop() {
     ShowAbout();
     while (!quitRequested) {
         RepaintScreen();
-        const int key = KeyRead();
-        if (key == 0) {
+        MouseEvent mouse;
+        const int key = KeyReadOrMouse(&mouse);
+        if (key == KeyMouse) {
+            RunMouse(mouse);
+        } else if (key == 0) {
             RunExtendedKey(KeyRead());
         } else {
             RunCommandKey(key);

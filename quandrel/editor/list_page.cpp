@@ -6,6 +6,13 @@
 #include "editor/screen_focus.h"
 #include "platform/console.h"
 
+namespace {
+
+// The list on the screen, kept for finding what a click is on.
+const ListLayout* shownList = nullptr;
+
+} // namespace
+
 PageRows PageRowsToPaint(const ScreenView& view, RedrawLevel level) {
     switch (level) {
     case RedrawLevel::None:
@@ -30,6 +37,7 @@ PageRows PageRowsToPaint(const ScreenView& view, RedrawLevel level) {
 void DrawListScreen(const ListLayout& layout) {
     const EditorState& editor = Editor();
     const ScreenView& view = CurrentView();
+    shownList = &layout;
     if (editor.redrawLevel == RedrawLevel::Full) {
         DrawBox(DoubleBorder, PanelAttr, layout.left, layout.top, layout.right, layout.bottom);
         ConSetAttr(PanelAttr);
@@ -51,6 +59,23 @@ void DrawListScreen(const ListLayout& layout) {
     const ListField& place = layout.fields[field < layout.fields.size() ? field : 0];
     FocusOnScreen({{place.column, row, place.column + place.room - 1, row},
                    {layout.left, row, layout.right, row}});
+}
+
+ListCell ListCellAt(const ScreenView& view, int column, int row) {
+    const int k = row - ListFirstRow;
+    const int record = view.topIndex + k;
+    if (shownList == nullptr || column <= shownList->left || column >= shownList->right || k < 0 ||
+        k >= ListPageRows || record > LastIndex(view)) {
+        return ListCell{};
+    }
+    ListCell cell{record, 0};
+    for (size_t n = 0; n < shownList->fields.size(); ++n) {
+        const ListField& field = shownList->fields[n];
+        if (column >= field.column && column < field.column + field.room) {
+            cell.field = static_cast<int>(n) + 1;
+        }
+    }
+    return cell;
 }
 
 void PutListField(std::span<const ListField> fields, int fieldNumber, int row,

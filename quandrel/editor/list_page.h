@@ -45,6 +45,15 @@ struct ListLayout {
 // current field of the cursor's row is the screen's focus.
 void DrawListScreen(const ListLayout& layout);
 
+// What a cell of the screen holds of the list last drawn, for the list's
+// view: the record of its row (-1 for a cell off the rows) and the number of
+// the field whose cells it is among (0 between fields).
+struct ListCell {
+    int record = -1;
+    int field = 0;
+};
+ListCell ListCellAt(const ScreenView& view, int column, int row);
+
 // Writes field number n of a list row (fields[n - 1]) as PutValue does: in
 // the colour of its field number on the cursor's row, white on blue elsewhere.
 void PutListField(std::span<const ListField> fields, int fieldNumber, int row,

@@ -152,6 +152,27 @@ RedrawLevel MoveInWeaponEditor(ScreenView& view, Move move, RedrawLevel level) {
     }
 }
 
+int ThingColumnOfRow(int row) {
+    for (int column = 0; column < ThingColumnCount; ++column) {
+        if (row >= ThingColumnGroups[column].firstRow && row <= ThingColumnGroups[column].lastRow) {
+            return column;
+        }
+    }
+    return 0;
+}
+
+RedrawLevel ScrollList(ScreenView& view, int rows) {
+    const int n = LastIndex(view);
+    const int t = std::clamp(view.topIndex + rows, 0, LastPageTop(n));
+    const int i = std::clamp(static_cast<int>(view.itemIndex), t, t + ListPageRows - 1);
+    if (t == view.topIndex && i == view.itemIndex) {
+        return RedrawLevel::None;
+    }
+    view.topIndex = static_cast<int16_t>(t);
+    view.itemIndex = static_cast<int16_t>(std::min(i, n));
+    return RedrawLevel::Page;
+}
+
 int16_t TopIndexShowing(const ScreenView& view) {
     const int i = view.itemIndex;
     const int t = view.topIndex;

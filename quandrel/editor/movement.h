@@ -27,6 +27,13 @@ RedrawLevel MoveInThingEditor(ScreenView& view, int& thingColumn, Move move, Red
 // The weapon editor (rows 1..8).
 RedrawLevel MoveInWeaponEditor(ScreenView& view, Move move, RedrawLevel level);
 
+// The thing editor's column group that holds a row.
+int ThingColumnOfRow(int row);
+
+// Scrolls a list by `rows` (up when negative) as far as it goes, keeping
+// the current record on the page; the redraw level that needs.
+RedrawLevel ScrollList(ScreenView& view, int rows);
+
 // The first visible record that brings a list's current record into view
 // (kept when it is visible already).
 int16_t TopIndexShowing(const ScreenView& view);

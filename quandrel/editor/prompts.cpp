@@ -57,16 +57,44 @@ void WriteAt(int column, int row, char ch) {
     ConPutChar(ch);
 }
 
-} // namespace
+// Where a yes/no question shows its answers for the mouse: "Yes" and "No"
+// on the box's row below the question.
+constexpr int AnswerRow = BoxTextRow + 1;
+constexpr int YesColumn = 36;
+constexpr int NoColumn = 42;
 
-int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind kind) {
+// The next key; with `answers`, a click on "Yes" or "No" is the key y or n
+// and other mouse events do nothing.
+int ReadKeyOrAnswer(bool answers) {
+    if (!answers) {
+        return KeyRead();
+    }
+    for (;;) {
+        MouseEvent mouse;
+        const int key = KeyReadOrMouse(&mouse);
+        if (key != KeyMouse) {
+            return key;
+        }
+        const bool click =
+            mouse.action == MouseAction::Click || mouse.action == MouseAction::DoubleClick;
+        if (click && mouse.row == AnswerRow && mouse.col >= YesColumn && mouse.col < YesColumn + 3) {
+            return 'y';
+        }
+        if (click && mouse.row == AnswerRow && mouse.col >= NoColumn && mouse.col < NoColumn + 2) {
+            return 'n';
+        }
+    }
+}
+
+int ReadLineOrAnswer(int column, int row, std::string& buffer, int maxLength, InputKind kind,
+                     bool answers) {
     int x = column != 0 ? column : ConWhereX();
     const int y = row != 0 ? row : ConWhereY();
     buffer.clear();
     for (;;) {
         ConGotoXY(x, y);
         ConSetCursor(ConCursorNormal);
-        const int key = KeyRead();
+        const int key = ReadKeyOrAnswer(answers);
         ConSetCursor(ConCursorHidden);
         if (key == 0) {
             KeyRead(); // an extended key: its scan code is not input
@@ -104,6 +132,12 @@ int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind 
     }
 }
 
+} // namespace
+
+int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind kind) {
+    return ReadLineOrAnswer(column, row, buffer, maxLength, kind, false);
+}
+
 int PromptLine(std::string& buffer, std::string_view message, InputKind kind, int maxLength) {
     int fieldLength = maxLength;
     if (kind == InputKind::NumberInput) {
@@ -120,7 +154,13 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
                           box,
                           WithShadow(box)});
     OpenCentredBox(w, PromptAttr, message);
-    return ReadLine(fieldColumn, BoxTextRow, buffer, fieldLength, kind);
+    // With a mouse, a question shows its answers to click on.
+    const bool answers = kind == InputKind::YesNoInput && KeyMouseActive();
+    if (answers) {
+        PutText(YesColumn, AnswerRow, "Yes");
+        PutText(NoColumn, AnswerRow, "No");
+    }
+    return ReadLineOrAnswer(fieldColumn, BoxTextRow, buffer, fieldLength, kind, answers);
 }
 
 void ShowMessage(std::string_view message, int attr) {

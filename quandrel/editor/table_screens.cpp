@@ -16,6 +16,7 @@ namespace {
 
 // --- The weapon screen ---
 
+constexpr ScreenRect WeaponBox = {20, 18, 60, 32};
 constexpr int WeaponLabelColumn = 22;
 constexpr int WeaponValueColumn = 39;
 constexpr int WeaponNameColumn = 53; // a frame's name, in brackets
@@ -167,7 +168,7 @@ void DrawWeaponScreen() {
     }
     const ScreenView& view = EditorView(ScreenId::WeaponEditor);
     const int weapon = view.itemIndex;
-    const ScreenRect box = {20, 18, 60, 32};
+    const ScreenRect box = WeaponBox;
     const int y = WeaponFirstRow + 2 + view.fieldNumber;
     FocusOnScreen({{WeaponValueColumn, y, WeaponNameColumn - 2, y},
                    {WeaponLabelColumn, y, box.right - 1, y},
@@ -197,6 +198,16 @@ void DrawWeaponScreen() {
             PutName(WeaponNameColumn, WeaponFirstRow + line, FrameName(frame), 5, 5);
         }
     }
+}
+
+int WeaponEditorRowAt(int column, int row) {
+    // Lines 3..10 of the box are the editable rows 1..8.
+    const int line = row - WeaponFirstRow;
+    if (column <= WeaponBox.left || column >= WeaponBox.right || line < 3 ||
+        line >= WeaponLineCount) {
+        return 0;
+    }
+    return line - 2;
 }
 
 void DrawFrameList() {

@@ -122,6 +122,19 @@ void DrawBitsPanel(int thing, bool full) {
     }
 }
 
+// The bit whose line of the bits panel holds the cell, or -1.
+int BitAt(int column, int row) {
+    for (const BitColumn& bits : BitColumns) {
+        const int bit = row - bits.rowShift;
+        const int end = &bits == &BitColumns[0] ? BitColumns[1].numberColumn : BitsBox.right;
+        if (column >= bits.numberColumn && column < end && bit >= bits.firstBit &&
+            bit < bits.firstBit + 16) {
+            return bit;
+        }
+    }
+    return -1;
+}
+
 // Which thing is on the screen: shown with the current panel where both fit.
 constexpr ScreenRect HeaderBox = {3, 3, 36, 9};
 
@@ -299,6 +312,18 @@ void DrawThingEditor(int16_t mask) {
         DrawHeaderPanel(thing, full);
     }
     FocusOnThingRow(EditorView(ScreenId::ThingEditor).fieldNumber);
+}
+
+int ThingEditorRowAt(int column, int row) {
+    for (const PanelRows& panel : FieldPanels) {
+        const int r = row - panel.rowShift;
+        if (column > panel.left && column < panel.right && r >= panel.firstRow &&
+            r <= LastShownRow(panel)) {
+            return r;
+        }
+    }
+    const int bit = BitAt(column, row);
+    return bit >= 0 ? ThingFirstBitRow + bit : 0;
 }
 
 void DrawThingList() {

@@ -9,6 +9,10 @@
 // Full; at Full with their boxes and labels.
 void DrawThingEditor(int16_t mask);
 
+// The thing editor's row (1..55) whose label or value stands on the cell at
+// (column, row) of the screen; 0 for any other cell.
+int ThingEditorRowAt(int column, int row);
+
 // Draws the thing list at the current redraw level.
 void DrawThingList();
 

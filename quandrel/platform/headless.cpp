@@ -66,7 +66,38 @@ constexpr KeyName kKeyNames[] = {
     std::abort();
 }
 
+// "Click 10 5", "Double 10 5", "WheelUp 10 5", "WheelDown 10 5": the mouse
+// on column 10, row 5.
+bool MouseNamed(const std::string& name, PcKey* key) {
+    struct Action {
+        const char* name;
+        MouseAction action;
+    };
+    constexpr Action kActions[] = {{"Click", MouseAction::Click},
+                                   {"Double", MouseAction::DoubleClick},
+                                   {"WheelUp", MouseAction::WheelUp},
+                                   {"WheelDown", MouseAction::WheelDown}};
+    char word[16] = {};
+    int col = 0;
+    int row = 0;
+    char extra = 0;
+    if (std::sscanf(name.c_str(), "%15s %d %d %c", word, &col, &row, &extra) != 3) {
+        return false;
+    }
+    for (const Action& entry : kActions) {
+        if (std::string(word) == entry.name) {
+            *key = PcKey{0, 0, MouseEvent{entry.action, col, row}};
+            return true;
+        }
+    }
+    return false;
+}
+
 PcKey NamedKey(const std::string& name) {
+    PcKey mouse;
+    if (MouseNamed(name, &mouse)) {
+        return mouse;
+    }
     if (name.size() > 1 && name[0] == '#') {
         char* end = nullptr;
         const long code = std::strtol(name.c_str() + 1, &end, 10);

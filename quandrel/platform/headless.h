@@ -11,9 +11,12 @@
 //
 // Script: every character is its key, except names in braces: {Enter} {Esc}
 // {Tab} {Bs} {Space} {F1}..{F12} {Up} {Down} {Left} {Right} {Home} {End}
-// {PgUp} {PgDn} {Ins} {Del} {ShiftTab} {LBrace}, and {#n} for the code n
-// (1..255). A key read when the script is used up is a failure of the test:
-// the screen is written to standard error and the process aborts at once.
+// {PgUp} {PgDn} {Ins} {Del} {ShiftTab} {LBrace}, {#n} for the code n
+// (1..255), and mouse events on a cell of the text screen: {Click c r},
+// {Double c r}, {WheelUp c r}, {WheelDown c r} (column c, row r). Whether the
+// program believes a mouse is there is KeySetMouseActive's. A key read when
+// the script is used up is a failure of the test: the screen is written to
+// standard error and the process aborts at once.
 
 // Resets the whole layer and selects the headless front end with a script.
 void HeadlessStart(std::string_view script);

@@ -29,19 +29,41 @@ constexpr int KeyDel = 83;
 constexpr int KeyF11 = 133;
 constexpr int KeyF12 = 134;
 
-// One key as the PC delivers it: code 0 means an extended key with its scan code.
+// What the mouse did, on a cell of the text screen (1-based column and row).
+enum class MouseAction : uint8_t { None, Click, DoubleClick, WheelUp, WheelDown };
+struct MouseEvent {
+    MouseAction action = MouseAction::None;
+    int col = 0;
+    int row = 0;
+};
+
+// One key as the PC delivers it: code 0 means an extended key with its scan
+// code. A front end delivers a mouse event in the same order as keys: then
+// `mouse` tells it and the codes are not a key.
 struct PcKey {
     uint8_t code = 0;
     uint8_t scan = 0;
+    MouseEvent mouse{};
 };
 
 // Waits for and returns the next code (0..255). The display is brought up to
-// date first.
+// date first. Mouse events that come first are dropped: a loop that reads
+// keys does nothing with them.
 int KeyRead();
 
+// As KeyRead, for a loop that acts on the mouse too: a mouse event gives
+// KeyMouse and fills *mouse.
+constexpr int KeyMouse = 256;
+int KeyReadOrMouse(MouseEvent* mouse);
+
 // True when a code is waiting to be read; never waits. The display is brought
-// up to date first.
+// up to date first. Mouse events do not count and stay queued.
 bool KeyWaiting();
 
-// Forgets any half-read extended key and queued keys.
+// Whether mouse events can come (the terminal reports the mouse); set by the
+// front end.
+bool KeyMouseActive();
+void KeySetMouseActive(bool active);
+
+// Forgets any half-read extended key and queued keys and mouse events.
 void KeyReset();

@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/term_colour.h"
 #include "platform/term_keys.h"
+#include "platform/term_mouse.h"
 #include "platform/term_picture.h"
 #include "platform/term_state.h"
 #include "platform/text_screen.h"
@@ -367,6 +368,7 @@ void TakeDisplay() {
     }
     gTerm.open = true;
     SetUpColours();
+    KeySetMouseActive(TermMouseOn());
     gTerm.shownMode = -1;
     std::atexit(Shutdown);
 }
@@ -395,6 +397,11 @@ TermRead ReadFollowing(bool soon) {
         ungetch(KEY_RESIZE);
         return TermRead{};
     }
+    MEVENT report{};
+    if (got == KEY_CODE_YES && ch == KEY_MOUSE && getmouse(&report) == OK) {
+        ungetmouse(&report);
+        return TermRead{};
+    }
     return TermRead{true, got == KEY_CODE_YES, static_cast<int>(ch)};
 }
 
@@ -420,6 +427,17 @@ bool ReadKey(bool wait, PcKey* key) {
         if (isKeyCode && ch == KEY_RESIZE) {
             ForgetShown();
             Present();
+            continue;
+        }
+        if (isKeyCode && ch == KEY_MOUSE) {
+            // Only a cell of the text screen, shown whole or in part, is clicked on.
+            MEVENT report{};
+            MouseEvent mouse;
+            if (getmouse(&report) == OK && TermMouseAction(report.bstate, &mouse.action) &&
+                TerminalScreenCell(report.x + 1, report.y + 1, &mouse.col, &mouse.row)) {
+                *key = PcKey{0, 0, mouse};
+                return true;
+            }
             continue;
         }
         const bool decoded =

@@ -12,6 +12,14 @@ namespace {
 
 ViewportFocus gFocus;
 
+// Rows the window was moved by hand and not yet placed; while `byHand`, the
+// window stays where the hand left it instead of following the focus.
+struct HandScroll {
+    bool byHand = false;
+    int rows = 0;
+};
+HandScroll gScroll;
+
 // The scroll bars: a light-shade track with a solid thumb, in the colours of
 // the screen's background.
 constexpr uint8_t BarAttr = 0x71;
@@ -99,6 +107,7 @@ ViewportCell BarCell(int index, int length, int origin, int shown, int extent) {
 ViewportFocus ViewportSetFocus(const ViewportFocus& focus) {
     const ViewportFocus before = gFocus;
     gFocus = focus;
+    gScroll = HandScroll{};
     gFocus.count = std::clamp(gFocus.count, 0, ViewportFocus::Capacity);
     return before;
 }
@@ -115,6 +124,7 @@ void ViewportPlace(Viewport& view, int termCols, int termRows) {
         view.top = 1;
         view.rowBar = false;
         view.columnBar = false;
+        gScroll.rows = 0;
         return;
     }
     view.usable = termCols >= ViewportMinCols && termRows >= ViewportMinRows;
@@ -129,7 +139,13 @@ void ViewportPlace(Viewport& view, int termCols, int termRows) {
     // sideways for it: that column holds only background, borders and shadows.
     view.cols = std::min(TextCols, termCols - (view.rowBar ? 1 : 0));
     const ViewportFocus focus = FocusNow();
-    view.top = Follow(view.top, view.rows, screenRows, Wanted(focus, true, view.rows, screenRows));
+    if (gScroll.byHand) {
+        view.top = std::clamp(view.top + gScroll.rows, 1, std::max(1, screenRows - view.rows + 1));
+        gScroll.rows = 0;
+    } else {
+        view.top =
+            Follow(view.top, view.rows, screenRows, Wanted(focus, true, view.rows, screenRows));
+    }
     view.left = view.columnBar ? Follow(view.left, view.cols, TextCols,
                                         Wanted(focus, false, view.cols, TextCols))
                                : 1;
@@ -185,6 +201,12 @@ std::string ViewportDumpUtf8(const Viewport& view) {
     return dump;
 }
 
+void ViewportScroll(int rows) {
+    gScroll.byHand = true;
+    gScroll.rows += rows;
+}
+
 void ViewportReset() {
     gFocus = ViewportFocus{};
+    gScroll = HandScroll{};
 }

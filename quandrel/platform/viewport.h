@@ -31,6 +31,11 @@ struct ViewportFocus {
 // focus told before, so that a box can give it back when it closes.
 ViewportFocus ViewportSetFocus(const ViewportFocus& focus);
 
+// Moves the window by `rows` (up when negative) by hand, as the mouse wheel
+// does, within the screen: it stays where it was moved, the focus in sight
+// or not, until the focus is told again.
+void ViewportScroll(int rows);
+
 // The smallest terminal that gets a window; a smaller one gets a notice.
 inline constexpr int ViewportMinCols = 40;
 inline constexpr int ViewportMinRows = 12;

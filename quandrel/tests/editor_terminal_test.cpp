@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,6 +67,39 @@ class EditorTerminalTest : public ::testing::Test {
 
     fs::path Exe() const { return game_ / "doom2.exe"; }
 
+    // Writes the terminal's mouse report for the terminal cell (col, row),
+    // both from 1, into the pane as the terminal sends it (X10 encoding, as
+    // tmux-256color describes): a click is a press and a release, a double
+    // click two clicks, the wheel a press of button 4 or 5.
+    void Mouse(const std::string& what, int col, int row) {
+        auto report = [&](int button) {
+            char bytes[64];
+            std::snprintf(bytes, sizeof bytes, " 1b 5b 4d %x %x %x", 32 + button, 32 + col,
+                          32 + row);
+            return std::string(bytes);
+        };
+        const std::string click = report(0) + report(3);
+        const std::string sent = what == "click"    ? click
+                                 : what == "double" ? click + click
+                                 : what == "up"     ? report(64)
+                                                    : report(65);
+        Tmux("send-keys -t editor -H" + sent);
+    }
+
+    // The terminal row (from 1) whose line shows `text`; 0 when none does.
+    int RowShowing(const std::string& text) {
+        std::istringstream lines(Screen());
+        std::string line;
+        for (int row = 1; std::getline(lines, line); ++row) {
+            if (line.find(text) != std::string::npos) {
+                return row;
+            }
+        }
+        return 0;
+    }
+
+    bool MouseOn() { return Tmux("display -p -t editor '#{mouse_standard_flag}'") == "1\n"; }
+
     TempDir dir_;
     fs::path game_;
     std::string socket_;
@@ -94,6 +129,35 @@ TEST_F(EditorTerminalTest, AltKeysNeitherQuitNorCancelAndLoseNoEdit) {
     EXPECT_EQ(ReadFileBytes(Exe().string()), before);
     // The edit is still there, unwritten: quitting asks.
     KeysUntil("Escape", "You have unwritten changes.  Quit?");
+}
+
+// The mouse in a terminal of 80 x 24, where the screen is seen through a
+// window: a double click edits the field under it, the wheel scrolls the
+// frame list, the quit question takes a click on its answer, and the mouse
+// is off again when the editor has ended.
+TEST_F(EditorTerminalTest, TheMouseEditsScrollsAndAnswersThroughTheWindow) {
+    const std::vector<uint8_t> before = ReadFileBytes(Exe().string());
+    StartEditor(game_, 80, 24);
+    ASSERT_TRUE(WaitFor([&] { return Screen().find("Hit points:") != std::string::npos; }))
+        << Screen();
+    KeysUntil("F9", "Respawn frame:"); // the about box has gone
+    EXPECT_TRUE(MouseOn());
+    Mouse("double", 22, RowShowing("Hit points:"));
+    KeysUntil("", "Enter a new value:");
+    KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+    KeysUntil("F3", "   0     none");
+    Mouse("down", 40, RowShowing("   0     none"));
+    ASSERT_TRUE(WaitFor([&] { return RowShowing("   0     none") == 0; })) << Screen();
+    EXPECT_NE(RowShowing("   3     "), 0) << Screen();
+    KeysUntil("Escape", "You have unwritten changes.  Quit?");
+    ASSERT_NE(RowShowing("Yes   No"), 0) << Screen();
+    Mouse("click", 42, RowShowing("Yes   No"));
+    ASSERT_TRUE(WaitFor([&] { return Screen().find("Quit?") == std::string::npos; })) << Screen();
+    KeysUntil("Escape", "You have unwritten changes.  Quit?");
+    Mouse("click", 37, RowShowing("Yes   No"));
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.path() / "after").empty(); })) << Screen();
+    EXPECT_FALSE(MouseOn());
+    EXPECT_EQ(ReadFileBytes(Exe().string()), before); // quit without writing
 }
 
 TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {

@@ -47,6 +47,31 @@ TEST(Keyboard, WaitingDoesNotConsumeAndHalfReadKeysStayWaiting) {
     EXPECT_GE(HeadlessPresentCount(), 5);
 }
 
+// A loop that reads keys drops mouse events; one that reads the mouse too gets
+// them in order; a poll for keys neither counts nor loses them.
+TEST(Keyboard, MouseEventsReachOnlyTheLoopsThatAskForThem) {
+    HeadlessStart("{Click 3 4}x{Double 5 6}{F2}{WheelUp 1 50}{WheelDown 80 1}y");
+    EXPECT_EQ(KeyRead(), 'x');
+    MouseEvent mouse;
+    EXPECT_EQ(KeyReadOrMouse(&mouse), KeyMouse);
+    EXPECT_EQ(mouse.action, MouseAction::DoubleClick);
+    EXPECT_EQ(mouse.col, 5);
+    EXPECT_EQ(mouse.row, 6);
+    EXPECT_EQ(KeyReadOrMouse(&mouse), 0);
+    EXPECT_EQ(KeyReadOrMouse(&mouse), 60); // F2's scan code
+    EXPECT_TRUE(KeyWaiting());             // y, behind the wheel
+    EXPECT_EQ(KeyReadOrMouse(&mouse), KeyMouse);
+    EXPECT_EQ(mouse.action, MouseAction::WheelUp);
+    EXPECT_EQ(KeyReadOrMouse(&mouse), KeyMouse);
+    EXPECT_EQ(mouse.action, MouseAction::WheelDown);
+    EXPECT_EQ(KeyReadOrMouse(&mouse), 'y');
+
+    HeadlessStart("{Click 1 1}");
+    EXPECT_FALSE(KeyWaiting()); // a mouse event is no key
+    EXPECT_EQ(HeadlessKeysLeft(), 0u);
+    EXPECT_EQ(KeyReadOrMouse(&mouse), KeyMouse); // and it was kept
+}
+
 TEST(KeyboardDeathTest, ReadingPastTheScriptFailsAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(

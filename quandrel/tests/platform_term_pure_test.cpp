@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/term_colour.h"
 #include "platform/term_keys.h"
+#include "platform/term_mouse.h"
 #include "platform/term_picture.h"
 
 namespace {
@@ -105,6 +106,29 @@ TEST(TermKeys, AltKeysAreExtendedKeysAndNeverEsc) {
     };
     EXPECT_TRUE(TermDecodeInput(TermRead{true, false, 'q'}, nothing, &key));
     EXPECT_EQ(key.code, 'q');
+}
+
+TEST(TermMouse, ClicksDoubleClicksAndTheWheelAreActions) {
+    struct Case {
+        mmask_t bstate;
+        bool used;
+        MouseAction action;
+    };
+    const Case cases[] = {
+        {BUTTON1_CLICKED, true, MouseAction::Click},
+        {BUTTON1_DOUBLE_CLICKED, true, MouseAction::DoubleClick},
+        {BUTTON4_PRESSED, true, MouseAction::WheelUp},
+        {BUTTON5_PRESSED, true, MouseAction::WheelDown},
+        {BUTTON1_CLICKED | BUTTON_SHIFT, true, MouseAction::Click},
+        {BUTTON1_PRESSED, false, MouseAction::None},
+        {BUTTON3_CLICKED, false, MouseAction::None},
+        {REPORT_MOUSE_POSITION, false, MouseAction::None},
+    };
+    for (const Case& c : cases) {
+        MouseAction action = MouseAction::None;
+        EXPECT_EQ(TermMouseAction(c.bstate, &action), c.used) << c.bstate;
+        EXPECT_EQ(action, c.action) << c.bstate;
+    }
 }
 
 TEST(Cp437, EveryCodeHasItsOwnGlyph) {

@@ -73,6 +73,8 @@ class TerminalTest : public ::testing::Test {
     }
 
     std::string Screen() { return Tmux("capture-pane -p -t probe"); }
+    // Whether the program in the pane asked for mouse reports.
+    bool MouseOn() { return Tmux("display -p -t probe '#{mouse_standard_flag}'") == "1\n"; }
     std::string ColouredScreen() { return Tmux("capture-pane -p -e -t probe"); }
     std::string KeyLog() { return ReadFile(dir_ / "keys.log"); }
 
@@ -223,9 +225,11 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut) {
         SCOPED_TRACE(c.name);
         fs::remove(dir_ / "after");
         StartProbe();
+        EXPECT_TRUE(MouseOn());
         c.leave();
         ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "after").empty(); })) << Screen();
         EXPECT_EQ(ReadFile(dir_ / "after"), ReadFile(dir_ / "before"));
+        EXPECT_FALSE(MouseOn());
         const std::string screen = Screen();
         EXPECT_EQ(screen.find("░"), std::string::npos) << screen; // full-screen mode left
         EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
@@ -233,11 +237,14 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut) {
 }
 
 TEST_F(TerminalTest, AChildGetsTheTerminalAsTheShellHadIt) {
-    StartProbe("stty -g > during; echo child ran; sleep 0.3");
+    StartProbe("tmux display -p \\#{mouse_standard_flag} > mouse; stty -g > during; "
+               "echo child ran; sleep 0.3");
     SendKey("r");
     ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "during").empty(); }));
     EXPECT_EQ(ReadFile(dir_ / "during"), ReadFile(dir_ / "before"));
+    EXPECT_EQ(ReadFile(dir_ / "mouse"), "0\n"); // no mouse reports for the child
     EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
+    EXPECT_TRUE(MouseOn());
     SendKey("F2");
     EXPECT_TRUE(WaitFor([&] { return KeyLog().find("0\n60\n") != std::string::npos; })) << KeyLog();
 }
