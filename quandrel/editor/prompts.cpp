@@ -63,6 +63,13 @@ constexpr int AnswerRow = BoxTextRow + 1;
 constexpr int YesColumn = 36;
 constexpr int NoColumn = 42;
 
+// Whether the mouse clicked on the answer of `width` cells from `column`.
+bool ClickedOn(const MouseEvent& mouse, int column, int width) {
+    const bool click =
+        mouse.action == MouseAction::Click || mouse.action == MouseAction::DoubleClick;
+    return click && mouse.row == AnswerRow && mouse.col >= column && mouse.col < column + width;
+}
+
 // The next key; with `answers`, a click on "Yes" or "No" is the key y or n
 // and other mouse events do nothing.
 int ReadKeyOrAnswer(bool answers) {
@@ -75,12 +82,10 @@ int ReadKeyOrAnswer(bool answers) {
         if (key != KeyMouse) {
             return key;
         }
-        const bool click =
-            mouse.action == MouseAction::Click || mouse.action == MouseAction::DoubleClick;
-        if (click && mouse.row == AnswerRow && mouse.col >= YesColumn && mouse.col < YesColumn + 3) {
+        if (ClickedOn(mouse, YesColumn, 3)) {
             return 'y';
         }
-        if (click && mouse.row == AnswerRow && mouse.col >= NoColumn && mouse.col < NoColumn + 2) {
+        if (ClickedOn(mouse, NoColumn, 2)) {
             return 'n';
         }
     }

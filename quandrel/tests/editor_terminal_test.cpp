@@ -15,6 +15,7 @@
 #include "editor/screen.h"
 #include "editor_fixture.h"
 #include "platform/headless.h"
+#include "platform/keyboard.h"
 #include "shell_helpers.h"
 #include "startup/run_editor.h"
 #include "tables/le_bytes.h"
@@ -252,6 +253,7 @@ std::vector<ScreenShot> HeadlessRun(const fs::path& game, const std::string& scr
     EditorReset();
     HeadlessStart(script);
     HeadlessFollowViewport(cols, rows);
+    KeySetMouseActive(true); // as in tmux, which reports a mouse
     TraceScreensAtKeys();
     char name[] = "quandrel";
     char* args[] = {name, nullptr};
