@@ -76,21 +76,23 @@ TEST(EditorMouse, AClickPicksAWeaponRow) {
 // by three rows, as far as the screen goes; the next key brings the current
 // field back into sight.
 TEST(EditorMouse, TheWheelMovesTheWindowOfASmallTerminal) {
-    StartEditorFixture(1, "{F9}{WheelDown 40 10}{WheelDown 40 10}{WheelDown 40 10}"
-                          "{WheelDown 40 10}{WheelDown 40 10}{WheelDown 40 10}{Down}"
-                          "{WheelUp 40 10}{Esc}");
+    std::string script = "{F9}";
+    for (int i = 0; i < 10; ++i) {
+        script += "{WheelDown 40 10}";
+    }
+    StartEditorFixture(1, script + "{Down}{WheelUp 40 10}{Esc}");
     KeySetMouseActive(true);
     HeadlessFollowViewport(80, 24);
     EditorLoop();
     const int top = Shot(0).view.top;
     EXPECT_EQ(Shot(1).view.top, top + 3);
     EXPECT_EQ(Shot(2).view.top, top + 6);
-    EXPECT_EQ(Shot(6).view.top, 50 - 24 + 1); // the screen's last rows, bits and all
-    EXPECT_TRUE(Shot(6).Shows(45, 45));
-    const int row = Shot(7).RowWithAttr(CurrentFieldAttr);
+    EXPECT_EQ(Shot(10).view.top, 50 - 24 + 1); // the screen's last rows, bits and all
+    EXPECT_TRUE(Shot(10).Shows(45, 45));
+    const int row = Shot(11).RowWithAttr(CurrentFieldAttr);
     EXPECT_EQ(row, 15); // hit points
-    EXPECT_TRUE(Shot(7).Shows(22, row));
-    EXPECT_EQ(Shot(8).view.top, std::max(1, Shot(7).view.top - 3));
+    EXPECT_TRUE(Shot(11).Shows(22, row));
+    EXPECT_EQ(Shot(12).view.top, std::max(1, Shot(11).view.top - 3));
 }
 
 TEST(EditorMouse, AYesNoQuestionIsAnsweredByAClickOnItsWord) {

@@ -139,7 +139,8 @@ int LargestScale(const RgbImage& frame, int width, int height) {
 class PictureInTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
-        socket_ = "quandrel-picture-" + std::to_string(::getpid());
+        base_ = "quandrel-picture-" + std::to_string(::getpid());
+        socket_ = base_;
         std::string log;
         ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
                              {dir_ / "game", FreedoomWad().string()}, dir_.path().string(), log),
@@ -162,7 +163,9 @@ class PictureInTerminal : public ::testing::Test {
     // Starts the editor in a terminal of cols x rows with the environment
     // `env` and goes to the imp's first frame on the thing editor.
     void StartAtTheImp(int cols, int rows, const std::string& env) {
+        // A fresh server each time: a new one on a socket just killed may not start.
         Tmux("kill-server");
+        socket_ = base_ + "-" + std::to_string(++starts_);
         Tmux("new-session -d -s q -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
              " \"cd " + dir_ / "game" + " && env TERM=tmux-256color LANG=C.UTF-8 " + env +
              " SDL_AUDIODRIVER=dummy " + QUANDREL_BINARY + "; sleep 60\"");
@@ -174,7 +177,9 @@ class PictureInTerminal : public ::testing::Test {
     }
 
     TempDir dir_;
+    std::string base_;
     std::string socket_;
+    int starts_ = 0;
 };
 
 // In character cells every VGA pixel of the imp is a block of s x s half
