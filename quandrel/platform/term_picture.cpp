@@ -133,6 +133,11 @@ void ChafaDraw(const Image& image, const TermPictureTarget& target, const TermPi
     chafa_canvas_config_set_canvas_mode(config, CanvasModeOf(target.depth));
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    if (layout.scale > 0) {
+        // Each half cell is one VGA pixel: the first symbol tried is exact,
+        // and searching further only costs time (two thirds of it).
+        chafa_canvas_config_set_work_factor(config, 0.0f);
+    }
     // Only plain colour sequences: no repeat or skip that some terminals lack.
     chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
