@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/file_replace.h"
 #include "tables/game_tables.h"
 #include "tables/table_sections.h"
 #include "tables/version_profile.h"
@@ -13,8 +17,7 @@
 namespace {
 
 std::FILE* executable = nullptr;
-
-enum class Transfer { Read, Write };
+std::string executablePath;
 
 // Where each table lies in the executable, in the order both directions visit
 // them, with the configuration key that moves it. The two ammo arrays are
@@ -53,42 +56,104 @@ std::vector<TablePlace> Places(const VersionProfile& profile) {
     return places;
 }
 
-// Moves one table's file image; the images of a read are kept apart until
-// every table has been read.
-bool TransferSection(Transfer direction, const TableSection& section,
-                     std::vector<std::uint8_t>& image) {
-    image.resize(SectionBytes(section));
-    if (direction == Transfer::Write) {
-        return SectionToBytes(section, image) &&
-               std::fwrite(image.data(), 1, image.size(), executable) == image.size();
+// The file images of every table, in the layout's order; false when a
+// table cannot be turned into bytes.
+bool TableImages(const VersionProfile& profile,
+                 std::array<std::vector<std::uint8_t>, ExeLayout.size()>& images) {
+    for (std::size_t i = 0; i < ExeLayout.size(); ++i) {
+        const TableSection section = SectionOf(Tables(), profile, ExeLayout[i].table);
+        images[i].resize(SectionBytes(section));
+        if (!SectionToBytes(section, images[i])) {
+            return false;
+        }
     }
-    return std::fread(image.data(), 1, image.size(), executable) == image.size();
+    return true;
 }
 
-// Nothing is moved unless every table lies inside the file; a read changes
-// the tables only when every table was read whole.
-bool TransferTables(Transfer direction) {
-    if (executable == nullptr || TableOutsideExecutable(ExecutableSize())) {
-        return false;
-    }
-    const VersionProfile& profile = CurrentProfile();
+// Reads every table's image from the file; the tables change only when
+// every one was read whole.
+bool ReadTables(const VersionProfile& profile) {
     std::array<std::vector<std::uint8_t>, ExeLayout.size()> images;
     for (std::size_t i = 0; i < ExeLayout.size(); ++i) {
         const ExeStep& step = ExeLayout[i];
         if (step.offset != nullptr && std::fseek(executable, profile.*step.offset, SEEK_SET) != 0) {
             return false;
         }
-        if (!TransferSection(direction, SectionOf(Tables(), profile, step.table), images[i])) {
+        images[i].resize(SectionBytes(SectionOf(Tables(), profile, step.table)));
+        if (std::fread(images[i].data(), 1, images[i].size(), executable) != images[i].size()) {
             return false;
         }
-    }
-    if (direction == Transfer::Write) {
-        return std::fflush(executable) == 0;
     }
     for (std::size_t i = 0; i < ExeLayout.size(); ++i) {
         SectionFromBytes(SectionOf(Tables(), profile, ExeLayout[i].table), images[i]);
     }
     return true;
+}
+
+// The whole file with the images at their places.
+bool ExecutableWithImages(const VersionProfile& profile,
+                          const std::array<std::vector<std::uint8_t>, ExeLayout.size()>& images,
+                          std::vector<std::uint8_t>& file) {
+    const std::int64_t size = ExecutableSize();
+    if (size < 0 || std::fseek(executable, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    file.resize(static_cast<std::size_t>(size));
+    if (std::fread(file.data(), 1, file.size(), executable) != file.size()) {
+        return false;
+    }
+    std::int64_t position = 0;
+    for (std::size_t i = 0; i < ExeLayout.size(); ++i) {
+        if (ExeLayout[i].offset != nullptr) {
+            position = profile.*ExeLayout[i].offset;
+        }
+        // Every table lies inside the file: checked before.
+        std::memcpy(file.data() + position, images[i].data(), images[i].size());
+        position += static_cast<std::int64_t>(images[i].size());
+    }
+    return true;
+}
+
+// Writes the images into the file where it is, then forces them to the disk:
+// for an executable in a directory where no new file may be made.
+bool WriteImagesInPlace(const VersionProfile& profile,
+                        const std::array<std::vector<std::uint8_t>, ExeLayout.size()>& images) {
+    for (std::size_t i = 0; i < ExeLayout.size(); ++i) {
+        const ExeStep& step = ExeLayout[i];
+        if (step.offset != nullptr && std::fseek(executable, profile.*step.offset, SEEK_SET) != 0) {
+            return false;
+        }
+        if (std::fwrite(images[i].data(), 1, images[i].size(), executable) != images[i].size()) {
+            return false;
+        }
+    }
+    return std::fflush(executable) == 0 && ::fsync(::fileno(executable)) == 0;
+}
+
+bool DirectoryWritable(const std::string& path) {
+    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    return ::access(directory.empty() ? "." : directory.c_str(), W_OK) == 0;
+}
+
+// The tables go into the executable as a whole new file renamed over the old
+// one, so that an interruption leaves either the old tables or the new ones,
+// never a mix. The executable stays open: the new file is opened in its place.
+bool WriteTablesToFile(const VersionProfile& profile) {
+    std::array<std::vector<std::uint8_t>, ExeLayout.size()> images;
+    if (!TableImages(profile, images)) {
+        return false;
+    }
+    if (!DirectoryWritable(executablePath)) {
+        return WriteImagesInPlace(profile, images);
+    }
+    std::vector<std::uint8_t> file;
+    std::string why;
+    if (!ExecutableWithImages(profile, images, file) || !FileReplace(executablePath, file, why)) {
+        return false;
+    }
+    std::fclose(executable);
+    executable = std::fopen(executablePath.c_str(), "r+b");
+    return executable != nullptr;
 }
 
 } // namespace
@@ -104,6 +169,9 @@ std::optional<TablePlace> TableOutsideExecutable(std::int64_t size) {
 
 bool OpenExecutable(const std::string& path) {
     CloseExecutable();
+    // Kept whole, so that a later change of directory does not lose it.
+    std::error_code error;
+    executablePath = std::filesystem::absolute(DosFindPath(path), error).string();
     executable = DosOpen(path, "r+b");
     return executable != nullptr;
 }
@@ -126,10 +194,17 @@ std::int64_t ExecutableSize() {
     return std::ftell(executable);
 }
 
+// Nothing is read or written unless every table lies inside the file.
 bool LoadTables() {
-    return TransferTables(Transfer::Read);
+    if (executable == nullptr || TableOutsideExecutable(ExecutableSize())) {
+        return false;
+    }
+    return ReadTables(CurrentProfile());
 }
 
 bool WriteTables() {
-    return TransferTables(Transfer::Write);
+    if (executable == nullptr || TableOutsideExecutable(ExecutableSize())) {
+        return false;
+    }
+    return WriteTablesToFile(CurrentProfile());
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 // The game's executable, opened once at start-up for reading and writing and
-// kept open until the program ends. The tables are read from and written to
-// it in place; nothing else in the file is touched.
+// kept open until the program ends. The tables are read from it and written
+// back to the same places; nothing else in the file changes.
 
 // Opens the executable for reading and writing (binary, no line-end
 // conversion). Any executable open before is closed first. False when it
@@ -38,7 +38,11 @@ std::optional<TablePlace> TableOutsideExecutable(std::int64_t size);
 bool LoadTables();
 
 // Writes every table of the current profile back to the same places and
-// forces the bytes out to the file before returning. Returns false when a
-// table lies outside the file (nothing is written then) or a position, a
-// write or the final flush failed; the file may then be partly updated.
+// forces the bytes out to the disk before returning. The executable is
+// replaced by a new file holding them (keeping its permission bits), so that
+// an interruption leaves either the old tables or the new ones; only where
+// the executable's directory takes no new file are they written into the
+// file itself. Returns false when a table lies outside the file (nothing is
+// written then) or a step failed (the executable is then as it was, but for a
+// write in the file itself, which may be partly done).
 bool WriteTables();

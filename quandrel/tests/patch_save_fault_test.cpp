@@ -2,6 +2,8 @@
 // program killed at every point of the save, and a file system that fills
 // up. After each the patch is as before (no file, or the old one) or as
 // after (the new one, with the old one's permission bits), never in between.
+// Loading one ("quandrel -load") killed at every point leaves the executable
+// with its old tables or the new ones, never a mix.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,11 +47,20 @@ Files Game(bool withOldPatch) {
     return files;
 }
 
+// Files beside `name` that begin with it: a half-written new file may stay
+// behind under a name of its own.
+void ForgetNewFilesOf(Files& files, const std::string& name) {
+    std::erase_if(files, [&](const auto& file) {
+        return file.first.rfind(name, 0) == 0 && file.first != name;
+    });
+}
+
 class PatchSaveFaultTest : public ::testing::Test {
   protected:
-    ChildResult Run(const fs::path& where, const std::string& input, const FaultPlan& plan = {}) {
+    ChildResult Run(const fs::path& where, const std::string& input, const FaultPlan& plan = {},
+                    const char* option = "-save") {
         ChildRequest request;
-        request.argv = {QUANDREL_BINARY, "-save", "p.qvr"};
+        request.argv = {QUANDREL_BINARY, option, "p.qvr"};
         request.workDir = where.string();
         request.input = input;
         request.env = FaultEnvironment(plan);
@@ -97,10 +108,7 @@ TEST_F(PatchSaveFaultTest, KilledAtAnyPointThePatchIsTheOldOrTheNewOne) {
             const ChildResult killed = Run(where, save.input, {"", point});
             ASSERT_EQ(killed.exitCode, KilledExitCode) << killed.out << killed.err;
             Files now = Snapshot(where);
-            // A half-written new file may stay behind under a name of its own.
-            std::erase_if(now, [](const auto& file) {
-                return file.first.rfind("p.qvr", 0) == 0 && file.first != "p.qvr";
-            });
+            ForgetNewFilesOf(now, "p.qvr");
             const bool done = Differences(after, now).empty();
             EXPECT_TRUE(done || Differences(before, now).empty())
                 << "neither as before (" << Differences(before, now) << ") nor as after ("
@@ -153,6 +161,47 @@ TEST_F(PatchSaveFaultTest, AWriteFailingForSpaceFailsTheSaveAndKeepsTheFiles) {
             ExpectNoSpaceMessage(failed);
             EXPECT_EQ(Differences(before, Snapshot(where)), "");
         }
+    }
+}
+
+TEST_F(PatchSaveFaultTest, KilledWhileLoadingThePatchTheExecutableHasTheOldOrTheNewTables) {
+    // A patch that changes the first table and the last: saved from the game,
+    // then altered in its things and in the letters of its text block.
+    const fs::path make = dir.path() / "make";
+    PutBack(make, Game(false));
+    ASSERT_EQ(Run(make, "").exitCode, 0);
+    Files before = Game(false);
+    std::vector<std::uint8_t>& patch = before["p.qvr"].bytes;
+    patch = Snapshot(make)["p.qvr"].bytes;
+    ASSERT_EQ(patch.size(), PatchSize);
+    for (std::size_t i = 200; i < 216; ++i) {
+        patch[i] ^= 0x5A;
+    }
+    for (std::size_t i = PatchSize - 64; i < PatchSize; ++i) {
+        patch[i] = patch[i] != 0 ? 'X' : 0;
+    }
+    const fs::path rehearsal = dir.path() / "rehearsal";
+    PutBack(rehearsal, before);
+    const fs::path log = dir.path() / "load-calls.log";
+    const ChildResult loaded = Run(rehearsal, "", {log.string()}, "-load");
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.out << loaded.err;
+    const Files after = Snapshot(rehearsal);
+    ASSERT_NE(after.at("doom.exe").bytes, before.at("doom.exe").bytes);
+    EXPECT_EQ(after.at("doom.exe").perms, fs::perms(0644));
+    const std::vector<FileCall> calls = ReadFileCalls(log);
+    ASSERT_FALSE(calls.empty()) << "the fault library saw no call";
+
+    const fs::path where = dir.path() / "killed";
+    for (const long point : FaultPoints(calls, "", {}, false)) {
+        SCOPED_TRACE("killed before " + Describe(calls[static_cast<std::size_t>(point - 1)]));
+        PutBack(where, before);
+        const ChildResult killed = Run(where, "", {"", point}, "-load");
+        ASSERT_EQ(killed.exitCode, KilledExitCode) << killed.out << killed.err;
+        Files now = Snapshot(where);
+        ForgetNewFilesOf(now, "doom.exe");
+        EXPECT_TRUE(Differences(after, now).empty() || Differences(before, now).empty())
+            << "neither as before (" << Differences(before, now) << ") nor as after ("
+            << Differences(after, now) << ")";
     }
 }
 
