@@ -17,7 +17,8 @@ tree=build-fuzz/$program
 [ -d "$tree" ] || { echo "Build the fuzz tree first: scripts/build.sh fuzz" >&2; exit 2; }
 
 seeds=$tree/fuzz-seeds
-if [ -f "$program/fuzz/make_seeds.sh" ] && [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
+# The build makes an empty folder per target: seeds are there only when a file is.
+if [ -f "$program/fuzz/make_seeds.sh" ] && [ -z "$(find "$seeds" -type f -print -quit 2>/dev/null)" ]; then
     bash "$program/fuzz/make_seeds.sh" "$seeds" "$tree"
 fi
 mkdir -p "$tree/fuzz-artifacts" "$tree/fuzz-logs"
