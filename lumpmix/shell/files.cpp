@@ -27,9 +27,12 @@ std::string DirectoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
+// The start of the file's base name: enough to tell what the temporary file
+// is for, short enough that the temporary name fits wherever the name fits.
 std::string BaseOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return base.substr(0, 64);
 }
 
 // Once a name is given or taken back, the directory entry is made durable.

@@ -68,6 +68,14 @@ TEST_F(NewFileTest, AFatalEndRemovesTheUnfinishedFile) {
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
+TEST_F(NewFileTest, ANameAsLongAsTheFileSystemAllowsIsUsedWhole) {
+    const std::string name = std::string(251, 'N') + ".WAD";
+    std::FILE* file = NewFileOpen((dir.Path() / name).c_str());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(NewFileCommit(file), NewFileResult::Done);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{name});
+}
+
 TEST_F(NewFileTest, ANewFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(NewFileOpen((dir.Path() / "missing" / "OUT.WAD").c_str()), nullptr);
 }
