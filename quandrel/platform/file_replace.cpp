@@ -23,6 +23,15 @@ std::string Resolved(const std::string& path) {
     return path;
 }
 
+// The new file's name: the start of the target's name, short enough that it
+// fits wherever the target's name fits, and the same for every save of it so
+// that a save which was interrupted leaves nothing behind the next one.
+std::string TemporaryBeside(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, start) + target.substr(start, 64) + ".quandrel-new";
+}
+
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -72,7 +81,7 @@ bool FileReplace(const std::string& path, std::span<const std::uint8_t> bytes, s
     const std::string target = Resolved(path);
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    const std::string temporary = target + ".quandrel-new";
+    const std::string temporary = TemporaryBeside(target);
     ::unlink(temporary.c_str()); // left over from a save that was interrupted
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {

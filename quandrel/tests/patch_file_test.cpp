@@ -432,7 +432,9 @@ TEST_F(PatchTest, ReplacedPatchKeepsItsPermissionBitsAndLinks) {
     fs::create_directories(dir.path() / "store");
     WriteFileBytes(dir / "store/real.qvr", {2});
     fs::create_symlink(dir / "store/real.qvr", dir / "link.qvr");
-    for (const char* file : {"mine.qvr", "link.qvr"}) {
+    // A name as long as the file system allows is saved all the same.
+    const std::string longest = std::string(251, 'p') + ".qvr";
+    for (const std::string& file : {std::string("mine.qvr"), std::string("link.qvr"), longest}) {
         std::string name = file;
         EXPECT_EQ(SavePatch(name, 1), StatusOk) << name;
         EXPECT_EQ(ReadFileBytes(Full(file)).size(), 66874u) << file;
