@@ -31,7 +31,8 @@ class EditorTerminalTest : public ::testing::Test {
         if (RunCommand("command -v tmux").empty()) {
             GTEST_FAIL() << "tmux is not installed (scripts/setup.sh installs it)";
         }
-        socket_ = "quandrel-editor-test-" + std::to_string(::getpid());
+        tmux_.base = "quandrel-editor-test-" + std::to_string(::getpid());
+        tmux_.Fresh();
         game_ = dir_.path() / "game";
         MakeDemoGame(game_);
     }
@@ -43,11 +44,9 @@ class EditorTerminalTest : public ::testing::Test {
                   0)
             << log;
     }
-    void TearDown() override { Tmux("kill-server"); }
+    void TearDown() override { tmux_.Kill(); }
 
-    std::string Tmux(const std::string& arguments) {
-        return RunCommand("timeout 10 tmux -L " + socket_ + " -f /dev/null " + arguments);
-    }
+    std::string Tmux(const std::string& arguments) { return tmux_.Run(arguments); }
     std::string Screen() { return Tmux("capture-pane -p -t editor"); }
 
     // Starts quandrel on the game in a terminal of cols x rows.
@@ -103,7 +102,7 @@ class EditorTerminalTest : public ::testing::Test {
 
     TempDir dir_;
     fs::path game_;
-    std::string socket_;
+    TmuxServer tmux_;
 };
 
 // Alt and a letter arrives as Esc and the letter. Read as two keys, Alt+Y
@@ -330,7 +329,7 @@ TEST_F(EditorTerminalTest, EverySizeShowsTheCurrentRowAndTheBoxesAndEditsExactly
             }
         }
 
-        Tmux("kill-server");
+        tmux_.Fresh();
         StartEditor(game, cols, rows);
         size_t keys = 0;
         for (const Step& step : session) {

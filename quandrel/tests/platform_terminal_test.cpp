@@ -41,27 +41,22 @@ class TerminalTest : public ::testing::Test {
             GTEST_FAIL() << "tmux is not installed (scripts/setup.sh installs it)";
         }
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        base_ = "quandrel-test-" + std::to_string(::getpid()) + "-" + name;
-        socket_ = base_;
-        dir_ = fs::temp_directory_path() / base_;
+        tmux_.base = "quandrel-test-" + std::to_string(::getpid()) + "-" + name;
+        dir_ = fs::temp_directory_path() / tmux_.base;
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        Tmux("kill-server");
+        tmux_.Kill();
         fs::remove_all(dir_);
     }
 
-    std::string Tmux(const std::string& arguments) {
-        return RunCommand("timeout 10 tmux -L " + socket_ + " -f /dev/null " + arguments);
-    }
+    std::string Tmux(const std::string& arguments) { return tmux_.Run(arguments); }
 
     // Starts the probe; `before` and `after` run in the shell around it.
     void StartProbe(const std::string& childCommand = "", const std::string& ready = "probe ready",
                     const std::string& arguments = "keys.log") {
-        // A fresh server each time: a new one on a socket just killed may not start.
-        Tmux("kill-server");
-        socket_ = base_ + "-" + std::to_string(++starts_);
+        tmux_.Fresh();
         const std::string probe = std::string(QUANDREL_TOOLS_DIR) + "/platform_probe";
         const std::string script = "trap : INT; cd " + dir_.string() + " && stty -g > before && " +
                                    probe + " " + arguments + " '" + childCommand +
@@ -85,9 +80,7 @@ class TerminalTest : public ::testing::Test {
         EXPECT_TRUE(WaitFor([&] { return KeyLog().size() > before; })) << "no code for " << key;
     }
 
-    std::string base_;
-    std::string socket_;
-    int starts_ = 0;
+    TmuxServer tmux_;
     fs::path dir_;
 };
 

@@ -139,19 +139,16 @@ int LargestScale(const RgbImage& frame, int width, int height) {
 class PictureInTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
-        base_ = "quandrel-picture-" + std::to_string(::getpid());
-        socket_ = base_;
+        tmux_.base = "quandrel-picture-" + std::to_string(::getpid());
         std::string log;
         ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
                              {dir_ / "game", FreedoomWad().string()}, dir_.path().string(), log),
                   0)
             << log;
     }
-    void TearDown() override { Tmux("kill-server"); }
+    void TearDown() override { tmux_.Kill(); }
 
-    std::string Tmux(const std::string& arguments) {
-        return RunCommand("timeout 10 tmux -L " + socket_ + " -f /dev/null " + arguments);
-    }
+    std::string Tmux(const std::string& arguments) { return tmux_.Run(arguments); }
     std::string Screen() { return Tmux("capture-pane -p -t q"); }
     void KeysUntil(const std::string& keys, const std::string& text) {
         Tmux("send-keys -t q " + keys);
@@ -163,9 +160,7 @@ class PictureInTerminal : public ::testing::Test {
     // Starts the editor in a terminal of cols x rows with the environment
     // `env` and goes to the imp's first frame on the thing editor.
     void StartAtTheImp(int cols, int rows, const std::string& env) {
-        // A fresh server each time: a new one on a socket just killed may not start.
-        Tmux("kill-server");
-        socket_ = base_ + "-" + std::to_string(++starts_);
+        tmux_.Fresh();
         Tmux("new-session -d -s q -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
              " \"cd " + dir_ / "game" + " && env TERM=tmux-256color LANG=C.UTF-8 " + env +
              " SDL_AUDIODRIVER=dummy " + QUANDREL_BINARY + "; sleep 60\"");
@@ -177,9 +172,7 @@ class PictureInTerminal : public ::testing::Test {
     }
 
     TempDir dir_;
-    std::string base_;
-    std::string socket_;
-    int starts_ = 0;
+    TmuxServer tmux_;
 };
 
 // In character cells every VGA pixel of the imp is a block of s x s half

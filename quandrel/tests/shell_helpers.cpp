@@ -38,3 +38,18 @@ bool WaitFor(const std::function<bool()>& done) {
     }
     return done();
 }
+
+std::string TmuxServer::Run(const std::string& arguments) const {
+    return RunCommand("timeout 10 tmux -L " + socket + " -f /dev/null " + arguments);
+}
+
+void TmuxServer::Kill() const {
+    if (!socket.empty()) {
+        Run("kill-server");
+    }
+}
+
+void TmuxServer::Fresh() {
+    Kill();
+    socket = base + "-" + std::to_string(++starts);
+}

@@ -15,3 +15,18 @@ std::string ReadFile(const std::filesystem::path& path);
 // Polls `done` every 50 ms for up to 10 seconds (generous for a loaded machine,
 // still bounded); its last answer.
 bool WaitFor(const std::function<bool()>& done);
+
+// A private tmux server of one test on a socket named after `base`; there is
+// none until the first Fresh(). Fresh() kills the current server and moves to
+// a new socket: tmux ends a killed server in the background, and a new
+// session on the socket just killed may go down with it.
+struct TmuxServer {
+    std::string base;
+    std::string socket;
+    int starts = 0;
+
+    // Runs a tmux command on the server; its standard output.
+    std::string Run(const std::string& arguments) const;
+    void Fresh();
+    void Kill() const;
+};
