@@ -5,8 +5,8 @@
 # inside the window and one that scrolls it a row against a full repaint of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x build/quandrel/editor_bytes ] || scripts/build.sh release >/dev/null
+[ -x build/bench/editor_bytes ] || scripts/build.sh release >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/quandrel/make_demo_game "$work/demo" >/dev/null
-build/quandrel/editor_bytes "$(pwd)/build/quandrel/quandrel" "$work/demo"
+build/bench/editor_bytes "$(pwd)/build/quandrel/quandrel" "$work/demo"

@@ -7,10 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
-[ -x build/quandrel/preview_latency ] || scripts/build.sh release >/dev/null
+[ -x build/bench/preview_latency ] || scripts/build.sh release >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/quandrel/make_demo_game "$work/game" >/dev/null
 cd "$work/game"
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=/dev/null \
-    "$repo/build/quandrel/preview_latency" "${1:-10}"
+    "$repo/build/bench/preview_latency" "${1:-10}"

@@ -3,5 +3,5 @@
 # list highlight by one row against a full repaint of the 80 x 50 screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x build/quandrel/terminal_bytes ] || scripts/build.sh release >/dev/null
-build/quandrel/terminal_bytes
+[ -x build/bench/terminal_bytes ] || scripts/build.sh release >/dev/null
+build/bench/terminal_bytes

@@ -2,7 +2,7 @@
 # Builds both programs twice (optimised, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer), runs every test in both builds, runs every fuzz
 # target for a short while in a third build (clang's libFuzzer) and checks the
-# formatting of the sources.
+# formatting of the sources and the layers of the include graph.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,9 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 if [ ${#sources[@]} -gt 0 ]; then
     clang-format --dry-run -Werror "${sources[@]}"
 fi
+
+echo "== include layers"
+python3 scripts/check-includes.py
 
 status=0
 for kind in release sanitize fuzz; do

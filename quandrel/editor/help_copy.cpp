@@ -13,7 +13,7 @@
 #include "editor/saved_rect.h"
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "startup/editor_settings.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"

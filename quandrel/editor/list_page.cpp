@@ -4,7 +4,7 @@
 
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "editor/editor_state.h"
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
 
 namespace {
 

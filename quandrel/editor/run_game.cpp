@@ -6,9 +6,9 @@
 #include "editor/editor_loop.h"
 #include "editor/prompts.h"
 #include "editor/screen.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/video.h"
+#include "platform/console/console.h"
+#include "platform/console/video.h"
+#include "platform/dos/dos.h"
 #include "startup/editor_settings.h"
 #include "tables/status.h"
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
 
 bool SaveRect(SavedRect& saved, int left, int top, int right, int bottom) {
     saved = SavedRect{left, top, right, bottom, {}};

@@ -7,9 +7,9 @@
 
 #include "editor/editor_state.h"
 #include "editor/item_names.h"
-#include "platform/console.h"
-#include "platform/text_screen.h"
-#include "platform/video.h"
+#include "platform/console/console.h"
+#include "platform/console/text_screen.h"
+#include "platform/console/video.h"
 
 namespace {
 

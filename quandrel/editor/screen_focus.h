@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "platform/viewport.h"
+#include "platform/console/viewport.h"
 
 // What the editor is busy with on the screen, told to the platform layer: a
 // terminal smaller than the 80 x 50 screen shows a window that follows it.

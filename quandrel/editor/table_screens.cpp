@@ -7,7 +7,7 @@
 #include "editor/list_page.h"
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "tables/game_tables.h"
 #include "tables/table_names.h"
 #include "tables/version_profile.h"

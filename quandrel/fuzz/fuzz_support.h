@@ -10,7 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/dos.h"
+#include "platform/console/frontend.h"
+#include "platform/dos/dos.h"
+
+#include <string_view>
 
 // Thrown by the exit hook where the program would end: the target catches it
 // and takes the end as a clean one (nothing above it holds resources).
@@ -22,9 +25,23 @@ inline void FuzzExitHook(int code) {
     throw FuzzProgramEnd{code};
 }
 
-// Once per process: standard output (where the program prints) goes to
+// Where the program's console goes in a target: nowhere, and no key is there.
+inline const FrontEnd& FuzzFrontEnd() {
+    static const FrontEnd frontEnd{[] {},
+                                   [] {},
+                                   [](bool, PcKey*) { return false; },
+                                   [](std::string_view) {},
+                                   [](int) {},
+                                   [] {},
+                                   [] {},
+                                   [] {}};
+    return frontEnd;
+}
+
+// Once per process: the console shows nothing, standard output goes to
 // /dev/null; standard error stays the fuzzer's.
 inline void FuzzStart() {
+    PlatformSelectFrontEnd(&FuzzFrontEnd());
     std::fflush(stdout);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {

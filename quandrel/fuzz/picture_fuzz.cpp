@@ -9,8 +9,8 @@
 #include <span>
 
 #include "fuzz_support.h"
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 #include "preview/picture_draw.h"
 #include "preview/wad_lookup.h"
 #include "tables/le_bytes.h"

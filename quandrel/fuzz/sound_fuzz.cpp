@@ -10,11 +10,12 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
-#include "platform/audio_out.h"
-#include "platform/cpu_interrupts.h"
-#include "platform/pc_machine.h"
-#include "platform/sb_card.h"
+#include "platform/pc/audio_out.h"
+#include "platform/pc/cpu_interrupts.h"
+#include "platform/pc/pc_machine.h"
+#include "platform/pc/sb_card.h"
 #include "preview/sb_driver.h"
+#include "preview/sb_driver_state.h"
 #include "preview/sound_play.h"
 #include "preview/wad_lookup.h"
 #include "tables/le_bytes.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SbReset();
     SoundPlayReset();
     SbSetKeyCheck(&NoKey);
-    CpuSetHaltWait(&OutputPlaysAtOnce);
+    PcSetHaltWait(&OutputPlaysAtOnce);
     return 0;
 }
 

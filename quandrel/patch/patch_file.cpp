@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/file_replace.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/file_replace.h"
 #include "startup/editor_settings.h"
 #include "startup/file_names.h"
 #include "tables/game_tables.h"

@@ -1,10 +1,12 @@
 #include "preview/sb_driver.h"
+#include "preview/sb_driver_state.h"
 
-#include "platform/blaster_env.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/io_ports.h"
-#include "platform/keyboard.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/blaster_env.h"
+#include "platform/pc/io_ports.h"
+#include "platform/pc/pc_machine.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -356,7 +358,7 @@ void SbWaitDone() {
             stoppedByKey = true;
             break;
         }
-        CpuHalt();
+        PcHalt();
     }
     if (stoppedByKey && !sb.playbackDone) {
         SbSpeaker(0);
@@ -381,6 +383,10 @@ void SbInterrupt() {
     IoRead(sb.basePort + DspReadStatus); // acknowledges the DSP's 8-bit interrupt
     PortOut(PicMasterCommand, PicEndOfInterrupt);
     PortOut(PicSlaveCommand, PicEndOfInterrupt);
+}
+
+bool SbPresent() {
+    return sb.present != 0;
 }
 
 const SbDriver& SbState() {

@@ -4,10 +4,6 @@
 // the interrupt handler and the interrupt controller, playback, waiting and
 // shut-down. It talks to the card through I/O ports only.
 
-#include "platform/conv_memory.h"
-#include "platform/cpu_interrupts.h"
-
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,30 +18,6 @@ struct SbSettings {
 
 constexpr uint16_t SbBufferSize = 65535;
 constexpr uint32_t SbBufferBlock = 3 * uint32_t{SbBufferSize};
-
-struct SbDriver {
-    uint16_t basePort = 0;
-    uint16_t irq = 0;
-    uint16_t dmaChannel = 0;
-    uint16_t dmaPagePort = 0;
-    uint8_t present = 0;
-    uint8_t open = 0;
-    uint8_t speakerOn = 0;
-    uint16_t status = 0;       // 2 from a DSP reset until the DSP answers
-    uint16_t playbackDone = 1; // set by the interrupt handler
-    uint16_t rate = 0;
-    uint8_t highSpeed = 0;
-    uint8_t outputCommand = 0x14;
-    uint8_t highSpeedAllowed = 0;
-    FarAddress block{}; // the allocation both buffers live in
-    std::array<FarAddress, 2> buffer{};
-    std::array<uint32_t, 2> bufferPhysical{};
-    std::array<uint16_t, 2> bufferFill{};
-    std::array<uint8_t, 2> bufferReady{};
-    uint8_t playIndex = 0;
-    uint8_t fillIndex = 0;
-    InterruptHandler savedVector = nullptr;
-};
 
 // Result codes of the driver's calls.
 constexpr int SbOk = 0;
@@ -76,8 +48,8 @@ int DspWrite(uint8_t value);
 void PortOut(uint16_t port, uint8_t value);
 void IoDelay();
 
-// The driver's state, read-only, for tests.
-const SbDriver& SbState();
+// True once detection found the card.
+bool SbPresent();
 // Where SbWaitDone looks for a waiting key (the keyboard unless a test says).
 void SbSetKeyCheck(bool (*keyWaiting)());
 // What the driver has said since it was last asked, one line each ("Sound

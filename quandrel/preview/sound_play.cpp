@@ -1,6 +1,6 @@
 #include "preview/sound_play.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tables/le_bytes.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ int PlaySoundLump(const WadEntry& entry, std::FILE* wad, SbSettings& settings) {
     } else {
         SbReopen();
     }
-    if (!SbState().present) {
+    if (!SbPresent()) {
         return 0;
     }
     const std::optional<std::vector<uint8_t>> header = ReadLumpBytes(wad, entry, SoundHeaderBytes);

@@ -9,9 +9,9 @@
 
 #include "editor/editor_state.h"
 #include "patch/patch_file.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/keyboard.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/dos/dos.h"
 #include "startup/editor_settings.h"
 #include "startup/file_names.h"
 #include "tables/exe_io.h"

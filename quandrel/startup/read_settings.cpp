@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
 #include "startup/editor_settings.h"
 #include "tables/version_profile.h"
 

@@ -1,8 +1,8 @@
 #include "startup/run_editor.h"
 
 #include "editor/editor_loop.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
 #include "startup/editor_settings.h"
 #include "startup/find_game.h"
 #include "startup/read_settings.h"

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/file_replace.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/file_replace.h"
 #include "tables/game_tables.h"
 #include "tables/table_sections.h"
 #include "tables/version_profile.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_state.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/frontend.h"
-#include "platform/headless.h"
-#include "platform/text_screen.h"
+#include "platform/console/console.h"
+#include "platform/console/cp437.h"
+#include "platform/console/frontend.h"
+#include "platform/console/text_screen.h"
+#include "platform/frontends/headless.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/viewport.h"
+#include "platform/console/viewport.h"
 
 // Small, recognisable tables for the editor's tests, the editor state as
 // start-up leaves it, and the headless front end with a key script whose

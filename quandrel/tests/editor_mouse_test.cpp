@@ -11,8 +11,8 @@
 #include "editor/prompts.h"
 #include "editor/screen.h"
 #include "editor_fixture.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
+#include "platform/frontends/headless.h"
 #include "tables/game_tables.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "editor/prompts.h"
 #include "editor/screen.h"
 #include "editor_fixture.h"
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
-#include "platform/video.h"
+#include "platform/console/console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/text_screen.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 #include "tables/status.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "editor/list_page.h"
 #include "editor/screen.h"
 #include "editor_fixture.h"
-#include "platform/headless.h"
+#include "platform/frontends/headless.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The emulated PC devices under the sound driver: memory, DMA controller,
 // interrupt controllers and the "BLASTER" variable.
 
-#include "platform/audio_out.h"
-#include "platform/blaster_env.h"
-#include "platform/conv_memory.h"
-#include "platform/cpu_interrupts.h"
-#include "platform/dma_controller.h"
-#include "platform/io_ports.h"
-#include "platform/pc_machine.h"
-#include "platform/pic_controller.h"
+#include "platform/pc/audio_out.h"
+#include "platform/pc/blaster_env.h"
+#include "platform/pc/conv_memory.h"
+#include "platform/pc/cpu_interrupts.h"
+#include "platform/pc/dma_controller.h"
+#include "platform/pc/io_ports.h"
+#include "platform/pc/pc_machine.h"
+#include "platform/pc/pic_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -127,12 +127,12 @@ TEST_F(PcDevices, InterruptsArriveByMaskPriorityAndEndOfInterrupt) {
 TEST_F(PcDevices, AHaltWaitsAsTheProgramSaysThenTheDevicesAdvance) {
     static int waits = 0;
     waits = 0;
-    CpuSetHaltWait([] { ++waits; });
-    CpuHalt();
-    CpuHalt();
+    PcSetHaltWait([] { ++waits; });
+    PcHalt();
+    PcHalt();
     EXPECT_EQ(waits, 2);
-    CpuSetHaltWait(nullptr);
-    CpuHalt();
+    PcSetHaltWait(nullptr);
+    PcHalt();
     EXPECT_EQ(waits, 2) << "back to the timer tick";
 }
 

@@ -1,7 +1,7 @@
 // Drawing column-based pictures on the graphics screen.
 
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 #include "preview/picture_draw.h"
 #include "wad_builder.h"
 

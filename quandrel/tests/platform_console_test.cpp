@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/text_screen.h"
-#include "platform/video.h"
+#include "platform/console/console.h"
+#include "platform/console/text_screen.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 
 namespace {
 

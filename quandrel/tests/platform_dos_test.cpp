@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/dos/dos.h"
+#include "platform/frontends/headless.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
+#include "platform/frontends/headless.h"
 
 namespace {
 

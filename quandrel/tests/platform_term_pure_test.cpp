@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "picture_check.h"
-#include "platform/cp437.h"
-#include "platform/term_colour.h"
-#include "platform/term_keys.h"
-#include "platform/term_mouse.h"
-#include "platform/term_picture.h"
+#include "platform/console/cp437.h"
+#include "platform/frontends/term_colour.h"
+#include "platform/frontends/term_keys.h"
+#include "platform/frontends/term_mouse.h"
+#include "platform/frontends/term_picture.h"
 
 namespace {
 

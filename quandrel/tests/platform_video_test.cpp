@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 
 namespace {
 

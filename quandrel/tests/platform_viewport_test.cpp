@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/text_screen.h"
-#include "platform/video.h"
-#include "platform/viewport.h"
+#include "platform/console/console.h"
+#include "platform/console/text_screen.h"
+#include "platform/console/video.h"
+#include "platform/console/viewport.h"
+#include "platform/frontends/headless.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "wad_builder.h"
 
 #include "editor/screen.h"
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 #include "preview/picture_draw.h"
 #include "preview/wad_lookup.h"
 

@@ -2,12 +2,13 @@
 
 #include "sound_machine.h"
 
-#include "platform/conv_memory.h"
-#include "platform/cpu_interrupts.h"
-#include "platform/io_ports.h"
-#include "platform/pic_controller.h"
-#include "platform/sb_card.h"
+#include "platform/pc/conv_memory.h"
+#include "platform/pc/cpu_interrupts.h"
+#include "platform/pc/io_ports.h"
+#include "platform/pc/pic_controller.h"
+#include "platform/pc/sb_card.h"
 #include "preview/sb_driver.h"
+#include "preview/sb_driver_state.h"
 
 #include <numeric>
 

@@ -1,8 +1,8 @@
 #include "sound_machine.h"
 
-#include "platform/audio_out.h"
-#include "platform/headless.h"
-#include "platform/pc_machine.h"
+#include "platform/frontends/headless.h"
+#include "platform/pc/audio_out.h"
+#include "platform/pc/pc_machine.h"
 #include "preview/sb_driver.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // file-writing audio driver into a file of the test's own, the headless
 // front end, and driver and machine at power-on.
 
-#include "platform/io_ports.h"
+#include "platform/pc/io_ports.h"
 #include "test_files.h"
 
 #include <cstdint>

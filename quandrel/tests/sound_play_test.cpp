@@ -5,9 +5,9 @@
 #include "test_files.h"
 #include "wad_builder.h"
 
-#include "platform/audio_out.h"
-#include "platform/headless.h"
-#include "platform/sb_card.h"
+#include "platform/frontends/headless.h"
+#include "platform/pc/audio_out.h"
+#include "platform/pc/sb_card.h"
 #include "preview/sound_play.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/frontends/headless.h"
 #include "startup/editor_settings.h"
 #include "startup/find_game.h"
 #include "startup/read_settings.h"

@@ -9,8 +9,8 @@
 #include "editor/screen.h"
 #include "editor/text_editor.h"
 #include "editor_fixture.h"
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
 

@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "patch/patch_file.h"
-#include "platform/dos.h"
+#include "platform/console/frontend.h"
+#include "platform/dos/dos.h"
+#include "platform/frontends/terminal.h"
 #include "startup/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -405,6 +407,7 @@ std::string ExistingDemoFile(const fs::path& directory, const std::string& patch
 } // namespace
 
 int main(int argc, char** argv) {
+    PlatformSelectFrontEnd(&TerminalFrontEnd());
     if (argc > 3) {
         std::fprintf(stderr, "usage: make_demo_game [directory [iwad]]\n");
         return 2;

@@ -1,0 +1,327 @@
+#include "platform/frontends/term_picture.h"
+
+#include <algorithm>
+#include <chafa.h>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/console/video.h"
+#include "platform/frontends/term_colour.h"
+
+namespace {
+
+// VGA pixels around the drawn ones, so that the picture does not touch the edge.
+constexpr int kMargin = 2;
+
+// chafa draws character cells from 8 x 8 pixels each: a source image of
+// exactly that size is used as it is, without resampling, so that every half
+// of a cell is one terminal pixel's colour.
+constexpr int kChafaCellPixels = 8;
+
+// Red, green, blue and an opaque alpha byte per pixel: chafa's kitty path
+// reads three-byte rows as if padded to four bytes, four-byte rows as given.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+uint32_t PaletteRgb(std::span<const uint8_t> palette, size_t colour) {
+    uint32_t rgb = 0;
+    for (size_t c = 0; c < 3; ++c) {
+        const uint32_t six = palette[colour * 3 + c] & 0x3F;
+        rgb = (rgb << 8) | ((six * 255 + 31) / 63); // 6-bit register values to 8 bits, rounded
+    }
+    return rgb;
+}
+
+// An image of width x height in the background colour with the box of the
+// frame drawn into it from (x0, y0), each VGA pixel scaleX x scaleY pixels.
+Image DrawBox(std::span<const uint8_t> frame, std::span<const uint8_t> palette,
+              const TermPictureBox& box, int scaleX, int scaleY, int width, int height, int x0,
+              int y0) {
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    Image image{width, height, std::vector<uint8_t>(rowBytes * static_cast<size_t>(height))};
+    uint8_t colours[256][4];
+    for (size_t c = 0; c < 256; ++c) {
+        const uint32_t rgb = PaletteRgb(palette, c);
+        colours[c][0] = static_cast<uint8_t>(rgb >> 16);
+        colours[c][1] = static_cast<uint8_t>(rgb >> 8);
+        colours[c][2] = static_cast<uint8_t>(rgb);
+        colours[c][3] = 0xFF;
+    }
+    // The VGA column of each image column, -1 outside the box.
+    std::vector<int> column(static_cast<size_t>(width), -1);
+    for (int x = std::max(0, x0); x < width && x < x0 + box.width * scaleX; ++x) {
+        column[static_cast<size_t>(x)] = box.left + (x - x0) / scaleX;
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = &image.rgba[rowBytes * static_cast<size_t>(y)];
+        // Rows that show the same VGA row as the one above are copies of it.
+        if (y > 0 && y != y0 && (y - y0) % scaleY != 0 && y - y0 < box.height * scaleY) {
+            std::memcpy(row, row - rowBytes, rowBytes);
+            continue;
+        }
+        const bool inside = y >= y0 && y - y0 < box.height * scaleY;
+        const size_t vgaRow = inside ? static_cast<size_t>(box.top + (y - y0) / scaleY) : 0;
+        for (int x = 0; x < width; ++x) {
+            const int vx = column[static_cast<size_t>(x)];
+            const uint8_t colour =
+                inside && vx >= 0 ? frame[vgaRow * VideoWidth + static_cast<size_t>(vx)] : 0;
+            std::memcpy(row + static_cast<size_t>(x) * 4, colours[colour], 4);
+        }
+    }
+    return image;
+}
+
+bool IsCells(TermPictureMode mode) {
+    return mode == TermPictureMode::Cells || mode == TermPictureMode::Sextants;
+}
+
+ChafaPixelMode PixelModeOf(TermPictureMode mode) {
+    switch (mode) {
+    case TermPictureMode::Kitty:
+        return CHAFA_PIXEL_MODE_KITTY;
+    case TermPictureMode::Sixels:
+        return CHAFA_PIXEL_MODE_SIXELS;
+    case TermPictureMode::Iterm2:
+        return CHAFA_PIXEL_MODE_ITERM2;
+    default:
+        return CHAFA_PIXEL_MODE_SYMBOLS;
+    }
+}
+
+ChafaCanvasMode CanvasModeOf(TermColourDepth depth) {
+    switch (depth) {
+    case TermColoursDirect:
+        return CHAFA_CANVAS_MODE_TRUECOLOR;
+    case TermColours256:
+        return CHAFA_CANVAS_MODE_INDEXED_240; // the fixed colours, not the terminal's own 16
+    case TermColours16:
+        break;
+    }
+    return CHAFA_CANVAS_MODE_INDEXED_16;
+}
+
+// The characters chafa may use: where cells hold exactly two pixels the half
+// blocks are exact; where the picture is scaled down the finer symbols show more.
+ChafaSymbolTags SymbolsFor(TermPictureMode mode, bool exact) {
+    int tags = CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID;
+    if (!exact) {
+        tags |= CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
+        if (mode == TermPictureMode::Sextants) {
+            tags |= CHAFA_SYMBOL_TAG_SEXTANT;
+        }
+    }
+    return static_cast<ChafaSymbolTags>(tags);
+}
+
+std::string CursorTo(int row, int col) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+// Appends chafa's drawing of the image into the layout's cells to `out`:
+// character cells row by row, each placed at its cell; an image at the
+// layout's first cell.
+void ChafaDraw(const Image& image, const TermPictureTarget& target, const TermPictureLayout& layout,
+               std::string& out) {
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, layout.cols, layout.rows);
+    chafa_canvas_config_set_cell_geometry(config, target.cellWidth, target.cellHeight);
+    chafa_canvas_config_set_pixel_mode(config, PixelModeOf(target.mode));
+    chafa_canvas_config_set_canvas_mode(config, CanvasModeOf(target.depth));
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    if (layout.scale > 0) {
+        // Each half cell is one VGA pixel: the first symbol tried is exact,
+        // and searching further only costs time (two thirds of it).
+        chafa_canvas_config_set_work_factor(config, 0.0f);
+    }
+    // Only plain colour sequences: no repeat or skip that some terminals lack.
+    chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(symbols, SymbolsFor(target.mode, layout.scale > 0));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.rgba.data(),
+                                 image.width, image.height, image.width * 4);
+    // The sequences of a modern terminal; which of them are used was chosen above.
+    static ChafaTermInfo* const sequences =
+        chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    GString* printed = chafa_canvas_print(canvas, sequences);
+    const std::string_view drawn(printed->str, printed->len);
+    out.reserve(out.size() + drawn.size() + static_cast<size_t>(layout.rows) * 12 + 16);
+    if (IsCells(target.mode)) {
+        size_t start = 0;
+        for (int row = 0; row < layout.rows && start <= drawn.size(); ++row) {
+            const size_t end = std::min(drawn.find('\n', start), drawn.size());
+            out += CursorTo(layout.row + row, layout.col);
+            out += drawn.substr(start, end - start);
+            start = end + 1;
+        }
+    } else {
+        out += CursorTo(layout.row, layout.col);
+        out += drawn;
+    }
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_symbol_map_unref(symbols);
+    chafa_canvas_config_unref(config);
+}
+
+// Select Graphic Rendition of a background colour in the terminal's depth.
+std::string BackgroundSgr(uint32_t rgb, TermColourDepth depth) {
+    const auto red = static_cast<uint8_t>(rgb >> 16);
+    const auto green = static_cast<uint8_t>(rgb >> 8);
+    const auto blue = static_cast<uint8_t>(rgb);
+    switch (depth) {
+    case TermColoursDirect:
+        return "\x1b[48;2;" + std::to_string(red) + ";" + std::to_string(green) + ";" +
+               std::to_string(blue) + "m";
+    case TermColours256:
+        return "\x1b[48;5;" + std::to_string(TermNearest256(red, green, blue)) + "m";
+    case TermColours16:
+        break;
+    }
+    const int colour = TermNearest16(red, green, blue);
+    return "\x1b[" + std::to_string((colour < 8 ? 40 : 100) + (colour & 7)) + "m";
+}
+
+const char* Lookup(const char* const* environment, std::string_view name) {
+    for (; environment != nullptr && *environment != nullptr; ++environment) {
+        const std::string_view entry = *environment;
+        if (entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+            entry[name.size()] == '=') {
+            return *environment + name.size() + 1;
+        }
+    }
+    return nullptr;
+}
+
+bool StartsWith(const char* text, std::string_view prefix) {
+    return text != nullptr && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+TermPictureMode TermPictureModeFor(const char* const* environment) {
+    struct Forced {
+        const char* name;
+        TermPictureMode mode;
+    };
+    constexpr Forced kForced[] = {
+        {"kitty", TermPictureMode::Kitty},       {"sixel", TermPictureMode::Sixels},
+        {"iterm2", TermPictureMode::Iterm2},     {"cells", TermPictureMode::Cells},
+        {"sextants", TermPictureMode::Sextants},
+    };
+    if (const char* forced = Lookup(environment, "QUANDREL_GRAPHICS")) {
+        for (const Forced& entry : kForced) {
+            if (std::strcmp(forced, entry.name) == 0) {
+                return entry.mode;
+            }
+        }
+    }
+    const char* term = Lookup(environment, "TERM");
+    const char* tmux = Lookup(environment, "TMUX");
+    const char* screen = Lookup(environment, "STY");
+    if ((tmux != nullptr && *tmux != '\0') || (screen != nullptr && *screen != '\0') ||
+        StartsWith(term, "tmux") || StartsWith(term, "screen")) {
+        return TermPictureMode::Cells;
+    }
+    ChafaTermInfo* info =
+        chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(environment));
+    TermPictureMode mode = TermPictureMode::Cells;
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+        mode = TermPictureMode::Kitty;
+    } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+        mode = TermPictureMode::Sixels;
+    } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
+        mode = TermPictureMode::Iterm2;
+    }
+    chafa_term_info_unref(info);
+    return mode;
+}
+
+TermPictureBox TermPictureBounds(std::span<const uint8_t> frame) {
+    int left = VideoWidth;
+    int top = VideoHeight;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < VideoHeight; ++y) {
+        for (int x = 0; x < VideoWidth; ++x) {
+            if (frame[static_cast<size_t>(y * VideoWidth + x)] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return TermPictureBox{0, 0, VideoWidth, VideoHeight};
+    }
+    left = std::max(0, left - kMargin);
+    top = std::max(0, top - kMargin);
+    right = std::min(VideoWidth - 1, right + kMargin);
+    bottom = std::min(VideoHeight - 1, bottom + kMargin);
+    return TermPictureBox{left, top, right - left + 1, bottom - top + 1};
+}
+
+TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermPictureBox& box) {
+    const bool cells = IsCells(target.mode);
+    const int cols = std::max(1, target.cols);
+    const int rows = std::max(1, target.rows);
+    const int unitWidth = cells ? 1 : std::max(1, target.cellWidth);
+    const int unitHeight = cells ? 2 : std::max(1, target.cellHeight);
+    const int areaWidth = cols * unitWidth;
+    const int areaHeight = rows * unitHeight;
+    const int boxWidth = std::max(1, box.width);
+    const int boxHeight = std::max(1, box.height);
+    TermPictureLayout layout;
+    layout.scale = std::min(areaWidth / boxWidth, areaHeight / boxHeight);
+    if (layout.scale >= 1) {
+        layout.width = boxWidth * layout.scale;
+        layout.height = boxHeight * layout.scale;
+    } else if (int64_t{areaWidth} * boxHeight <= int64_t{areaHeight} * boxWidth) {
+        layout.width = areaWidth;
+        layout.height = std::max(1, boxHeight * areaWidth / boxWidth);
+    } else {
+        layout.height = areaHeight;
+        layout.width = std::max(1, boxWidth * areaHeight / boxHeight);
+    }
+    layout.cols = std::min(cols, (layout.width + unitWidth - 1) / unitWidth);
+    layout.rows = std::min(rows, (layout.height + unitHeight - 1) / unitHeight);
+    layout.col = (cols - layout.cols) / 2;
+    layout.row = (rows - layout.rows) / 2;
+    return layout;
+}
+
+std::string TermRenderPicture(const TermPictureTarget& target, std::span<const uint8_t> frame,
+                              std::span<const uint8_t> palette) {
+    const TermPictureBox box = TermPictureBounds(frame);
+    const TermPictureLayout layout = TermLayoutPicture(target, box);
+    const int s = layout.scale;
+    Image image;
+    if (s == 0) {
+        image = DrawBox(frame, palette, box, 1, 1, box.width, box.height, 0, 0);
+    } else if (IsCells(target.mode)) {
+        // A terminal pixel is half a cell: kChafaCellPixels across, half that down.
+        image = DrawBox(frame, palette, box, kChafaCellPixels * s, kChafaCellPixels / 2 * s,
+                        layout.cols * kChafaCellPixels, layout.rows * kChafaCellPixels, 0, 0);
+    } else {
+        const int width = layout.cols * target.cellWidth;
+        const int height = layout.rows * target.cellHeight;
+        image = DrawBox(frame, palette, box, s, s, width, height, (width - layout.width) / 2,
+                        (height - layout.height) / 2);
+    }
+    std::string out = "\x1b[0m" + BackgroundSgr(PaletteRgb(palette, 0), target.depth) + "\x1b[2J";
+    ChafaDraw(image, target, layout, out);
+    out += "\x1b[0m";
+    return out;
+}
+
+std::string TermClearPictureGraphics(TermPictureMode mode) {
+    // Deletes every image placed on the screen and frees its data.
+    return mode == TermPictureMode::Kitty ? "\x1b_Ga=d,d=A\x1b\\" : "";
+}
