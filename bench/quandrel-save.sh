@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Times "quandrel -save" on the demo game against "cat" of the demo's
-# executable, in the same run, and prints the ratio. Start-up reads only the
-# tables, so the ratio stays small and does not grow with the file.
+# executable, run by turns in the same loop, and prints the medians and their
+# ratio. Start-up reads only the tables, so the ratio stays small and does not
+# grow with the file. Beside them, for where the time goes: a run that starts,
+# reads the tables and stops at the command line (a mistyped option), and
+# /bin/true (starting any program).
+# Usage: bench/quandrel-save.sh [runs]   (default 41)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/quandrel/quandrel ] || scripts/build.sh release >/dev/null
@@ -9,21 +13,32 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/quandrel/make_demo_game "$work/demo" >/dev/null
 quandrel=$(pwd)/build/quandrel/quandrel
-runs=50
+runs=${1:-41}
+cd "$work/demo"
 
-time_ns() { # command... : nanoseconds for $runs runs
-    local start end
-    start=$(date +%s%N)
-    for _ in $(seq "$runs"); do "$@" >/dev/null </dev/null; done
-    end=$(date +%s%N)
-    echo $((end - start))
+microseconds() { # command... : appends the run's wall time to $work/<first word of $label>
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 </dev/null || true
+    local end=$EPOCHREALTIME
+    echo $((${end/./} - ${start/./})) >>"$work/$label"
 }
-save() { (cd "$work/demo" && "$quandrel" -save bench.qvr && rm -f patches/bench.qvr); }
+median() { sort -n "$work/$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-quandrel_ns=$(time_ns save)
-cat_ns=$(time_ns cat "$work/demo/doom2.exe")
-awk -v q="$quandrel_ns" -v c="$cat_ns" -v n="$runs" 'BEGIN {
-    printf "quandrel -save: %8.2f ms per run\n", q / n / 1e6
-    printf "cat doom2.exe:  %8.2f ms per run\n", c / n / 1e6
-    printf "ratio quandrel/cat: %.2f\n", q / c
+for _ in $(seq "$runs"); do
+    label=save microseconds "$quandrel" -save bench.qvr
+    rm -f patches/bench.qvr
+    label=cat microseconds cat doom2.exe
+    label=start microseconds "$quandrel" -nosuchoption
+    label=true microseconds /bin/true
+done
+
+save=$(median save)
+cat=$(median cat)
+awk -v s="$save" -v c="$cat" -v q="$(median start)" -v t="$(median true)" -v n="$runs" 'BEGIN {
+    printf "medians of %d runs each, taken by turns\n", n
+    printf "quandrel -save:             %7.2f ms\n", s / 1000
+    printf "cat doom2.exe:              %7.2f ms\n", c / 1000
+    printf "quandrel, start and tables: %7.2f ms\n", q / 1000
+    printf "/bin/true:                  %7.2f ms\n", t / 1000
+    printf "ratio quandrel -save / cat: %.2f\n", s / c
 }'
