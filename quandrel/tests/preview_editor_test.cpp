@@ -278,6 +278,19 @@ class SoundFromEditor : public SoundMachine {
         SoundPlayReset();
         SoundMachine::TearDown();
     }
+    // Two sounds asked for without a card: the driver's message shows once.
+    void ExpectTheCardAbsentOnce() {
+        Run("{F5}{Space}{F9}{Space}{Esc}", -1);
+        const std::vector<ScreenShot>& shots = ScreensAtKeys();
+        ASSERT_EQ(shots.size(), 6u);
+        const std::string message = "Sound Blaster Not found!  Driver not installed.";
+        const int column = 40 - (static_cast<int>(message.size()) + 4) / 2 + 2;
+        EXPECT_EQ(shots[3].Text(column, 25, static_cast<int>(message.size())), message);
+        EXPECT_EQ(shots[3].Attr(column, 25), 0x4F);
+        // Closed, it leaves the screen as it was; a second sound says nothing.
+        EXPECT_EQ(shots[4].cells, shots[2].cells);
+        EXPECT_EQ(shots[5].cells, shots[2].cells);
+    }
     TempDir scratch;
 };
 
@@ -297,16 +310,12 @@ TEST_F(SoundFromEditor, SpacePlaysTheSoundSampleForSampleAtItsOwnRate) {
 
 TEST_F(SoundFromEditor, DriverMessagesShowInTheMessageBoxOnce) {
     UseAudioDriver("none"); // no card answers
-    Run("{F5}{Space}{F9}{Space}{Esc}", -1);
-    const std::vector<ScreenShot>& shots = ScreensAtKeys();
-    ASSERT_EQ(shots.size(), 6u);
-    const std::string message = "Sound Blaster Not found!  Driver not installed.";
-    const int column = 40 - (static_cast<int>(message.size()) + 4) / 2 + 2;
-    EXPECT_EQ(shots[3].Text(column, 25, static_cast<int>(message.size())), message);
-    EXPECT_EQ(shots[3].Attr(column, 25), 0x4F);
-    // Closed, it leaves the screen as it was; a second sound says nothing.
-    EXPECT_EQ(shots[4].cells, shots[2].cells);
-    EXPECT_EQ(shots[5].cells, shots[2].cells);
+    ExpectTheCardAbsentOnce();
+}
+
+TEST_F(SoundFromEditor, WithoutTheAudioLibraryTheCardIsAbsent) {
+    UseAudioLibrary("libquandrel-no-such-audio.so.0");
+    ExpectTheCardAbsentOnce();
 }
 
 TEST_F(SoundFromEditor, KeyDuringTheSoundStopsItAndActsInTheEditor) {

@@ -31,11 +31,17 @@ void SoundMachine::SetUp() {
 }
 
 void SoundMachine::TearDown() {
+    AudioOutUseLibrary(AudioOutSdlLibrary);
     PowerOn();
 }
 
 void SoundMachine::UseAudioDriver(const char* driver) {
     setenv("SDL_AUDIODRIVER", driver, 1);
+    PowerOn();
+}
+
+void SoundMachine::UseAudioLibrary(const char* soname) {
+    AudioOutUseLibrary(soname);
     PowerOn();
 }
 

@@ -20,6 +20,9 @@ class SoundMachine : public testing::Test {
 
     // Starts everything again with another SDL audio driver ("none": no output).
     void UseAudioDriver(const char* driver);
+    // Starts everything again with SDL loaded from another library (one that
+    // does not exist: no output).
+    void UseAudioLibrary(const char* soname);
     // Milliseconds SDL's file driver waits per device buffer; -1: real time.
     void UseDiskDelay(int milliseconds);
     // The samples written to the audio file so far (the output is closed).

@@ -3,10 +3,72 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
+
+// The few functions of the audio library the output uses. The library is
+// loaded by its name when the first sound is asked for, not linked: a run that
+// plays nothing never loads it, nor the dozens of libraries it pulls in.
+struct SdlAudio {
+    decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+    decltype(&SDL_LogSetOutputFunction) logSetOutputFunction = nullptr;
+    decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+    decltype(&SDL_QueueAudio) queueAudio = nullptr;
+    decltype(&SDL_GetQueuedAudioSize) getQueuedAudioSize = nullptr;
+    decltype(&SDL_ClearQueuedAudio) clearQueuedAudio = nullptr;
+};
+
+enum class LibraryState { NotTried, Loaded, Missing };
+
+struct AudioLibrary {
+    std::string name = AudioOutSdlLibrary;
+    LibraryState state = LibraryState::NotTried;
+    SdlAudio sdl;
+};
+
+AudioLibrary library;
+
+template <typename Function>
+bool LookUp(void* handle, const char* symbol, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(handle, symbol));
+    return function != nullptr;
+}
+
+// Loads the library once; a library that is missing, or lacks one of the
+// functions, leaves the computer without audio output. It stays loaded to the
+// end: its threads and exit handlers may still run.
+bool LibraryLoaded() {
+    if (library.state == LibraryState::NotTried) {
+        library.state = LibraryState::Missing;
+        void* handle = dlopen(library.name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return false;
+        }
+        SdlAudio& sdl = library.sdl;
+        if (LookUp(handle, "SDL_InitSubSystem", sdl.initSubSystem) &&
+            LookUp(handle, "SDL_QuitSubSystem", sdl.quitSubSystem) &&
+            LookUp(handle, "SDL_LogSetOutputFunction", sdl.logSetOutputFunction) &&
+            LookUp(handle, "SDL_OpenAudioDevice", sdl.openAudioDevice) &&
+            LookUp(handle, "SDL_CloseAudioDevice", sdl.closeAudioDevice) &&
+            LookUp(handle, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) &&
+            LookUp(handle, "SDL_QueueAudio", sdl.queueAudio) &&
+            LookUp(handle, "SDL_GetQueuedAudioSize", sdl.getQueuedAudioSize) &&
+            LookUp(handle, "SDL_ClearQueuedAudio", sdl.clearQueuedAudio)) {
+            library.state = LibraryState::Loaded;
+        } else {
+            library.sdl = SdlAudio{};
+            dlclose(handle);
+        }
+    }
+    return library.state == LibraryState::Loaded;
+}
 
 struct AudioOut {
     SDL_AudioDeviceID device = 0;
@@ -66,7 +128,7 @@ void CloseDevice() {
         audio.rate = 0;
         audio.nullPending = 0;
     } else if (audio.device != 0) {
-        SDL_CloseAudioDevice(audio.device);
+        library.sdl.closeAudioDevice(audio.device);
         audio.device = 0;
         audio.rate = 0;
     }
@@ -86,9 +148,13 @@ bool AudioOutOpen(int rate) {
         return true;
     }
     StderrMuted muted;
+    if (!LibraryLoaded()) {
+        return false;
+    }
+    const SdlAudio& sdl = library.sdl;
     if (!audio.subsystem) {
-        SDL_LogSetOutputFunction(&DiscardSdlLog, nullptr);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        sdl.logSetOutputFunction(&DiscardSdlLog, nullptr);
+        if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
             return false;
         }
         audio.subsystem = true;
@@ -102,13 +168,13 @@ bool AudioOutOpen(int rate) {
     want.channels = 1;
     want.samples = DeviceSamples;
     SDL_AudioSpec have{};
-    audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    audio.device = sdl.openAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio.device == 0) {
         return false;
     }
     audio.rate = rate;
     audio.deviceSamples = have.samples;
-    SDL_PauseAudioDevice(audio.device, 0);
+    sdl.pauseAudioDevice(audio.device, 0);
     return true;
 }
 
@@ -124,7 +190,7 @@ void AudioOutQueue(std::span<const uint8_t> samples) {
     if (audio.device == NullDevice) {
         audio.nullPending += static_cast<uint32_t>(samples.size());
     } else if (audio.device != 0 && !samples.empty()) {
-        SDL_QueueAudio(audio.device, samples.data(), static_cast<Uint32>(samples.size()));
+        library.sdl.queueAudio(audio.device, samples.data(), static_cast<Uint32>(samples.size()));
         audio.lastQueued = std::chrono::steady_clock::now();
     }
 }
@@ -137,7 +203,7 @@ uint32_t AudioOutPending() {
     if (audio.device == NullDevice) {
         return audio.nullPending;
     }
-    return audio.device != 0 ? SDL_GetQueuedAudioSize(audio.device) : 0;
+    return audio.device != 0 ? library.sdl.getQueuedAudioSize(audio.device) : 0;
 }
 
 uint32_t AudioOutLowWater() {
@@ -148,7 +214,7 @@ void AudioOutClear() {
     if (audio.device == NullDevice) {
         audio.nullPending = 0;
     } else if (audio.device != 0) {
-        SDL_ClearQueuedAudio(audio.device);
+        library.sdl.clearQueuedAudio(audio.device);
     }
 }
 
@@ -156,11 +222,18 @@ void AudioOutClose() {
     StderrMuted muted;
     CloseDevice();
     if (audio.subsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        library.sdl.quitSubSystem(SDL_INIT_AUDIO);
         audio.subsystem = false;
     }
 }
 
 void AudioOutUseNull(bool null) {
     audio.null = null;
+}
+
+void AudioOutUseLibrary(const std::string& soname) {
+    AudioOutClose();
+    library.name = soname;
+    library.state = LibraryState::NotTried;
+    library.sdl = SdlAudio{};
 }

@@ -3,13 +3,15 @@
 #include "platform/pc/layer.h"
 
 // The computer's audio output as the emulated sound card uses it: 8-bit
-// unsigned mono samples queued to SDL2 audio at a given rate. Whatever SDL
+// unsigned mono samples queued to SDL2 audio at a given rate. SDL2 is loaded
+// when the first output is opened; without it there is no output. Whatever SDL
 // or its back ends write to standard error while opening or closing the
 // output is kept off the terminal.
 
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // Opens the output at `rate` samples per second, or keeps it when it is open
 // at that rate already (an open output at another rate is reopened).
@@ -38,3 +40,9 @@ void AudioOutClose();
 // emulated time pass on its own (a fuzz target) decides when they have been
 // played. False goes back to SDL.
 void AudioOutUseNull(bool null);
+
+// The shared library the next open loads SDL from, by its file name as the
+// dynamic loader looks it up. Closes the output; tests name a library that
+// does not exist to take the audio output away.
+inline constexpr char AudioOutSdlLibrary[] = "libSDL2-2.0.so.0";
+void AudioOutUseLibrary(const std::string& soname);
