@@ -6,6 +6,7 @@
 
 #include "picture_check.h"
 #include "platform/console/cp437.h"
+#include "platform/frontends/term_chafa.h"
 #include "platform/frontends/term_colour.h"
 #include "platform/frontends/term_keys.h"
 #include "platform/frontends/term_mouse.h"
@@ -278,6 +279,18 @@ TEST(TermPicture, CellsAndKittyShowEveryVgaPixelExactly) {
     }
     EXPECT_EQ(TermClearPictureGraphics(TermPictureMode::Kitty), "\x1b_Ga=d,d=A\x1b\\");
     EXPECT_EQ(TermClearPictureGraphics(TermPictureMode::Cells), "");
+}
+
+TEST(TermPicture, WithoutChafaThereAreCellsAndNothingDrawn) {
+    TermChafaUseLibrary("libquandrel-no-such-chafa.so.0");
+    const char* kitty[] = {"TERM=xterm-kitty", nullptr};
+    EXPECT_EQ(TermPictureModeFor(kitty), TermPictureMode::Cells);
+    const TestFrame t;
+    const TermPictureTarget target;
+    EXPECT_EQ(TermRenderPicture(target, t.frame, t.palette),
+              "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J\x1b[0m");
+    TermChafaUseLibrary(TermChafaLibrary);
+    EXPECT_EQ(TermPictureModeFor(kitty), TermPictureMode::Kitty);
 }
 
 } // namespace

@@ -516,3 +516,16 @@ TEST_F(StartupTest, SaveFlushesThePatchBeforeTheRenameAndTheDirectoryAfter) {
         << calls;
     EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), 66874u);
 }
+
+TEST_F(StartupTest, BatchRunLoadsNeitherTheAudioNorThePictureLibrary) {
+    WriteStandInExe(dir / "doom.exe", 687001);
+    WriteText("doom.wad", "IWAD");
+    std::string log;
+    ASSERT_EQ(RunProgram("/usr/bin/env", {"LD_DEBUG=libs", QUANDREL_BINARY, "-save", "p.qvr"},
+                         dir.path(), log),
+              0)
+        << log;
+    ASSERT_NE(log.find("libncursesw"), std::string::npos) << log; // the loader's trace is there
+    EXPECT_EQ(log.find("libSDL2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("libchafa"), std::string::npos) << log;
+}

@@ -1,12 +1,12 @@
 #include "platform/frontends/term_picture.h"
 
 #include <algorithm>
-#include <chafa.h>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "platform/console/video.h"
+#include "platform/frontends/term_chafa.h"
 #include "platform/frontends/term_colour.h"
 
 namespace {
@@ -124,32 +124,31 @@ std::string CursorTo(int row, int col) {
 // Appends chafa's drawing of the image into the layout's cells to `out`:
 // character cells row by row, each placed at its cell; an image at the
 // layout's first cell.
-void ChafaDraw(const Image& image, const TermPictureTarget& target, const TermPictureLayout& layout,
-               std::string& out) {
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, layout.cols, layout.rows);
-    chafa_canvas_config_set_cell_geometry(config, target.cellWidth, target.cellHeight);
-    chafa_canvas_config_set_pixel_mode(config, PixelModeOf(target.mode));
-    chafa_canvas_config_set_canvas_mode(config, CanvasModeOf(target.depth));
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+void ChafaDraw(const TermChafa& chafa, const Image& image, const TermPictureTarget& target,
+               const TermPictureLayout& layout, std::string& out) {
+    ChafaCanvasConfig* config = chafa.canvasConfigNew();
+    chafa.canvasConfigSetGeometry(config, layout.cols, layout.rows);
+    chafa.canvasConfigSetCellGeometry(config, target.cellWidth, target.cellHeight);
+    chafa.canvasConfigSetPixelMode(config, PixelModeOf(target.mode));
+    chafa.canvasConfigSetCanvasMode(config, CanvasModeOf(target.depth));
+    chafa.canvasConfigSetPreprocessingEnabled(config, FALSE);
+    chafa.canvasConfigSetDitherMode(config, CHAFA_DITHER_MODE_NONE);
     if (layout.scale > 0) {
         // Each half cell is one VGA pixel: the first symbol tried is exact,
         // and searching further only costs time (two thirds of it).
-        chafa_canvas_config_set_work_factor(config, 0.0f);
+        chafa.canvasConfigSetWorkFactor(config, 0.0f);
     }
     // Only plain colour sequences: no repeat or skip that some terminals lack.
-    chafa_canvas_config_set_optimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, SymbolsFor(target.mode, layout.scale > 0));
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.rgba.data(),
-                                 image.width, image.height, image.width * 4);
+    chafa.canvasConfigSetOptimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
+    ChafaSymbolMap* symbols = chafa.symbolMapNew();
+    chafa.symbolMapAddByTags(symbols, SymbolsFor(target.mode, layout.scale > 0));
+    chafa.canvasConfigSetSymbolMap(config, symbols);
+    ChafaCanvas* canvas = chafa.canvasNew(config);
+    chafa.canvasDrawAllPixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.rgba.data(),
+                              image.width, image.height, image.width * 4);
     // The sequences of a modern terminal; which of them are used was chosen above.
-    static ChafaTermInfo* const sequences =
-        chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    GString* printed = chafa_canvas_print(canvas, sequences);
+    static ChafaTermInfo* const sequences = chafa.termDbGetFallbackInfo(chafa.termDbGetDefault());
+    GString* printed = chafa.canvasPrint(canvas, sequences);
     const std::string_view drawn(printed->str, printed->len);
     out.reserve(out.size() + drawn.size() + static_cast<size_t>(layout.rows) * 12 + 16);
     if (IsCells(target.mode)) {
@@ -164,10 +163,10 @@ void ChafaDraw(const Image& image, const TermPictureTarget& target, const TermPi
         out += CursorTo(layout.row, layout.col);
         out += drawn;
     }
-    g_string_free(printed, TRUE);
-    chafa_canvas_unref(canvas);
-    chafa_symbol_map_unref(symbols);
-    chafa_canvas_config_unref(config);
+    chafa.stringFree(printed, TRUE);
+    chafa.canvasUnref(canvas);
+    chafa.symbolMapUnref(symbols);
+    chafa.canvasConfigUnref(config);
 }
 
 // Select Graphic Rendition of a background colour in the terminal's depth.
@@ -229,17 +228,21 @@ TermPictureMode TermPictureModeFor(const char* const* environment) {
         StartsWith(term, "tmux") || StartsWith(term, "screen")) {
         return TermPictureMode::Cells;
     }
+    const TermChafa* chafa = TermChafaLoad();
+    if (chafa == nullptr) {
+        return TermPictureMode::Cells;
+    }
     ChafaTermInfo* info =
-        chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(environment));
+        chafa->termDbDetect(chafa->termDbGetDefault(), const_cast<gchar**>(environment));
     TermPictureMode mode = TermPictureMode::Cells;
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
+    if (chafa->termInfoHaveSeq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
         mode = TermPictureMode::Kitty;
-    } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
+    } else if (chafa->termInfoHaveSeq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
         mode = TermPictureMode::Sixels;
-    } else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
+    } else if (chafa->termInfoHaveSeq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE)) {
         mode = TermPictureMode::Iterm2;
     }
-    chafa_term_info_unref(info);
+    chafa->termInfoUnref(info);
     return mode;
 }
 
@@ -316,7 +319,9 @@ std::string TermRenderPicture(const TermPictureTarget& target, std::span<const u
                         (height - layout.height) / 2);
     }
     std::string out = "\x1b[0m" + BackgroundSgr(PaletteRgb(palette, 0), target.depth) + "\x1b[2J";
-    ChafaDraw(image, target, layout, out);
+    if (const TermChafa* chafa = TermChafaLoad()) {
+        ChafaDraw(*chafa, image, target, layout, out);
+    }
     out += "\x1b[0m";
     return out;
 }
