@@ -158,8 +158,8 @@ bool AskRecordNumber(const char* question, const char* objectName, const ScreenV
 } // namespace
 
 void ShowHelp() {
-    SavedRect saved;
-    if (!SaveRect(saved, 10, 10, 71, 42)) {
+    const SavedRect saved({10, 10, 71, 42});
+    if (!saved.Held()) {
         ShowMessage("Out of memory!!", StatusError);
         return;
     }
@@ -179,13 +179,12 @@ void ShowHelp() {
         PutText(22, row++, Format("%-7s- %s", entry.key, entry.description));
     }
     WaitForKey();
-    RestoreRect(saved);
 }
 
 void ShowAbout() {
-    SavedRect upper;
-    SavedRect lower;
-    if (!SaveRect(upper, 20, 12, 61, 27) || !SaveRect(lower, 15, 30, 66, 41)) {
+    const SavedRect upper({20, 12, 61, 27});
+    const SavedRect lower({15, 30, 66, 41});
+    if (!upper.Held() || !lower.Held()) {
         ShowMessage("Out of memory!", StatusError);
         return;
     }
@@ -205,8 +204,6 @@ void ShowAbout() {
         PutText(35, row++, line.value);
     }
     WaitForKey();
-    RestoreRect(lower);
-    RestoreRect(upper);
 }
 
 int CopyItem() {

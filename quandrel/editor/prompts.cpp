@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "editor/editor_state.h"
+#include "editor/saved_rect.h"
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
 #include "platform/console/console.h"
@@ -22,19 +22,8 @@ constexpr int SavedBottom = 28;
 constexpr int HexFieldLength = 9;
 constexpr int DecimalFieldLength = 11;
 
-// Saves the rows a centred box covers and puts them back when it closes.
-class SavedBoxRows {
-  public:
-    SavedBoxRows() : area_(ConRectBytes(1, BoxTop, ScreenColumns, SavedBottom)) {
-        ConSaveRect(1, BoxTop, ScreenColumns, SavedBottom, area_);
-    }
-    ~SavedBoxRows() { ConRestoreRect(1, BoxTop, ScreenColumns, SavedBottom, area_); }
-    SavedBoxRows(const SavedBoxRows&) = delete;
-    SavedBoxRows& operator=(const SavedBoxRows&) = delete;
-
-  private:
-    std::vector<uint8_t> area_;
-};
+// The rows a centred box covers, kept while it is open.
+constexpr ScreenRect BoxRows = {1, BoxTop, ScreenColumns, SavedBottom};
 
 // The rectangle of a centred box of half-width w; one wider than the screen
 // is cut at its edges.
@@ -153,7 +142,7 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
     const int messageLength = static_cast<int>(message.size());
     const int w = (messageLength + fieldLength + 6) / 2;
     const int fieldColumn = 40 - w + 4 + messageLength;
-    SavedBoxRows saved;
+    const SavedRect saved(BoxRows);
     const ScreenRect box = CentredBox(w);
     const BoxFocus focus({{box.left + 2, BoxTextRow, fieldColumn + fieldLength - 1, BoxTextRow},
                           box,
@@ -170,10 +159,14 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
 
 void ShowMessage(std::string_view message, int attr) {
     const int w = (static_cast<int>(message.size()) + 4) / 2;
-    SavedBoxRows saved;
+    const SavedRect saved(BoxRows);
     const ScreenRect box = CentredBox(w);
     const BoxFocus focus({box, WithShadow(box)});
     OpenCentredBox(w, static_cast<uint8_t>(attr), message);
+    WaitForKey();
+}
+
+void WaitForKey() {
     if (KeyRead() == 0) {
         KeyRead();
     }

@@ -22,3 +22,7 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
 // Shows `message` in a centred box of the given attribute (StatusOk,
 // StatusError, ...) until a key is pressed.
 void ShowMessage(std::string_view message, int attr);
+
+// Waits for one key; of an extended key the second code is read as well, so
+// that it is not taken for the next key.
+void WaitForKey();

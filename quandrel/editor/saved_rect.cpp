@@ -3,29 +3,20 @@
 #include <new>
 
 #include "platform/console/console.h"
-#include "platform/console/keyboard.h"
 
-bool SaveRect(SavedRect& saved, int left, int top, int right, int bottom) {
-    saved = SavedRect{left, top, right, bottom, {}};
+SavedRect::SavedRect(ScreenRect rect) : rect_(rect) {
     // Running out of memory is the one error here; the caller shows it.
     try {
-        saved.cells.resize(ConRectBytes(left, top, right, bottom));
+        cells_.resize(ConRectBytes(rect.left, rect.top, rect.right, rect.bottom));
     } catch (const std::bad_alloc&) {
-        saved.cells.clear();
-        return false;
+        return;
     }
-    ConSaveRect(left, top, right, bottom, saved.cells);
-    return true;
+    ConSaveRect(rect.left, rect.top, rect.right, rect.bottom, cells_);
+    held_ = true;
 }
 
-void RestoreRect(const SavedRect& saved) {
-    if (!saved.cells.empty()) {
-        ConRestoreRect(saved.left, saved.top, saved.right, saved.bottom, saved.cells);
-    }
-}
-
-void WaitForKey() {
-    if (KeyRead() == 0) {
-        KeyRead();
+SavedRect::~SavedRect() {
+    if (Held()) {
+        ConRestoreRect(rect_.left, rect_.top, rect_.right, rect_.bottom, cells_);
     }
 }

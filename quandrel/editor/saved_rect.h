@@ -3,23 +3,24 @@
 #include <cstdint>
 #include <vector>
 
-// A rectangle of the text screen kept while a box covers it, so that closing
-// the box puts back what was there without a repaint.
-struct SavedRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    std::vector<uint8_t> cells; // character, attribute; row by row
+#include "platform/console/viewport.h"
+
+// A rectangle of the text screen kept while a box covers it (corners
+// included): saved when made, put back when it goes, so that closing the box
+// shows what was there without a repaint.
+class SavedRect {
+  public:
+    explicit SavedRect(ScreenRect rect);
+    ~SavedRect();
+    SavedRect(const SavedRect&) = delete;
+    SavedRect& operator=(const SavedRect&) = delete;
+
+    // False when no memory could be had for the cells; nothing is put back
+    // then, and the caller says so.
+    bool Held() const { return held_; }
+
+  private:
+    ScreenRect rect_;
+    std::vector<uint8_t> cells_; // character, attribute; row by row
+    bool held_ = false;
 };
-
-// Saves the rectangle (corners included). Returns false, saving nothing,
-// when no memory could be had for it.
-bool SaveRect(SavedRect& saved, int left, int top, int right, int bottom);
-
-// Puts the saved cells back; does nothing for a rectangle never saved.
-void RestoreRect(const SavedRect& saved);
-
-// Waits for one key; of an extended key the second code is read as well, so
-// that it is not taken for the next key.
-void WaitForKey();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -283,8 +284,6 @@ void DrawTextList() {
 }
 
 int EditString(bool viewOnly) {
-    SavedRect upper;
-    SavedRect lower;
     StringSlot slot;
     try {
         if (!FindCurrentString(slot)) {
@@ -294,7 +293,12 @@ int EditString(bool viewOnly) {
         ShowMessage("Out of memory!", StatusError);
         return -1;
     }
-    if (!SaveRect(upper, 1, 1, 80, 25) || (!viewOnly && !SaveRect(lower, 1, 27, 80, 50))) {
+    const SavedRect upper({1, 1, 80, 25});
+    std::optional<SavedRect> lower;
+    if (!viewOnly) {
+        lower.emplace(ScreenRect{1, 27, 80, 50});
+    }
+    if (!upper.Held() || (lower && !lower->Held())) {
         ShowMessage("Out of memory!", StatusError);
         return -1;
     }
@@ -314,13 +318,9 @@ int EditString(bool viewOnly) {
     PutText(TextLeft, 3, "This is the current text string:");
     ShowString(slot.text, {TextLeft, ViewFirstRow}, ViewLastRow, ViewAttr, ViewEscapeAttr);
 
-    int result = 0;
     if (viewOnly) {
         WaitForKey();
-    } else {
-        result = ReadReplacement(slot) ? 0 : -1;
-        RestoreRect(lower);
+        return 0;
     }
-    RestoreRect(upper);
-    return result;
+    return ReadReplacement(slot) ? 0 : -1;
 }

@@ -9,6 +9,7 @@
 #include "editor/field_setters.h"
 #include "editor/item_names.h"
 #include "editor/list_page.h"
+#include "editor/saved_rect.h"
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
 #include "platform/console/console.h"
@@ -340,10 +341,9 @@ int SelectThingByName() {
     std::sort(names.begin(), names.end());
 
     constexpr int left = 27, top = 10, right = 54, bottom = 41;
-    std::vector<uint8_t> saved(ConRectBytes(left, top, right + 1, bottom + 1));
-    ConSaveRect(left, top, right + 1, bottom + 1, saved);
     int picked = -1;
     {
+        const SavedRect saved({left, top, right + 1, bottom + 1});
         // The selected name first; then the title with the names, the box.
         BoxFocus focus({PickedName(0, 0),
                         {29, 12, 52, PickerFirstRow + PickerShown - 1},
@@ -353,7 +353,6 @@ int SelectThingByName() {
         PutText(29, 12, "Select a Thing to go to:");
         picked = RunPicker(names, focus);
     }
-    ConRestoreRect(left, top, right + 1, bottom + 1, saved);
     if (picked < 0) {
         return -1;
     }
