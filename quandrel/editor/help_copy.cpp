@@ -14,6 +14,7 @@
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
 #include "platform/console/console.h"
+#include "platform/console/format.h"
 #include "startup/editor_settings.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"

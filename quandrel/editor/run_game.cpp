@@ -7,6 +7,7 @@
 #include "editor/prompts.h"
 #include "editor/screen.h"
 #include "platform/console/console.h"
+#include "platform/console/format.h"
 #include "platform/console/video.h"
 #include "platform/dos/dos.h"
 #include "startup/editor_settings.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 
 #include "editor/editor_state.h"
 #include "editor/item_names.h"
 #include "platform/console/console.h"
+#include "platform/console/format.h"
 #include "platform/console/text_screen.h"
 #include "platform/console/video.h"
 
@@ -100,21 +100,6 @@ void PutValue(int column, int row, std::string_view text, int room) {
         ConSetAttr(attr);
         ConGotoXY(column + static_cast<int>(shown.size()), row); // as after the text alone
     }
-}
-
-std::string Format(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
-    va_end(args);
-    return text;
 }
 
 std::string FormatValue(const char* format, int32_t value) {

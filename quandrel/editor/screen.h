@@ -48,9 +48,6 @@ void PutText(int column, int row, std::string_view text);
 // after the text, as PutText leaves it.
 void PutValue(int column, int row, std::string_view text, int room);
 
-// printf into a string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Formats a signed 32-bit table value with one printf conversion ("%-11ld",
 // "%8lX", "%4d", ...): decimal conversions show it signed, hexadecimal ones
 // as its 32-bit pattern, whatever the length modifiers say.

@@ -8,6 +8,7 @@
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
 #include "platform/console/console.h"
+#include "platform/console/format.h"
 #include "tables/game_tables.h"
 #include "tables/table_names.h"
 #include "tables/version_profile.h"

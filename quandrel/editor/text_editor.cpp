@@ -15,6 +15,7 @@
 #include "editor/screen.h"
 #include "editor/screen_focus.h"
 #include "platform/console/console.h"
+#include "platform/console/format.h"
 #include "platform/console/keyboard.h"
 #include "tables/game_tables.h"
 #include "tables/status.h"

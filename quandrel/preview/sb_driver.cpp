@@ -2,6 +2,7 @@
 #include "preview/sb_driver_state.h"
 
 #include "platform/console/console.h"
+#include "platform/console/format.h"
 #include "platform/console/keyboard.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/blaster_env.h"
@@ -59,12 +60,10 @@ uint8_t IrqVector() {
 
 void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Report(const char* format, ...) {
-    char line[128];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    messages += FormatV(format, args);
     va_end(args);
-    messages += line;
 }
 
 // Moves a buffer up to the next 64 KiB page when its 65535 bytes would cross

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/console/format.h"
 #include "platform/console/frontend.h"
 #include "platform/console/text_screen.h"
 
@@ -81,20 +82,6 @@ void TrackStream(std::string_view text) {
 void StreamWrite(std::string_view text) {
     PlatformFrontEnd().streamWrite(text);
     TrackStream(text);
-}
-
-std::string FormatV(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) {
-        return {};
-    }
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
 }
 
 // Writes text at the cursor on the screen. As the console library's output
