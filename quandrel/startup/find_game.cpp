@@ -27,21 +27,6 @@ bool IsYes(int key) {
     return key == 'y' || key == 'Y';
 }
 
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char ch) {
-            return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // "doom.exe" -> "doom2.exe": the file name's own extension, never a ".exe"
 // that happens to occur in a directory name before it.
 std::string SecondName(const std::string& name, std::string_view extension) {
@@ -160,11 +145,11 @@ void SaveOption(std::string name) {
 }
 
 bool IsLoad(std::string_view option) {
-    return SameWithoutCase(option, "-load");
+    return SameIgnoringCase(option, "-load");
 }
 
 bool IsSave(std::string_view option) {
-    return SameWithoutCase(option, "-save");
+    return SameIgnoringCase(option, "-save");
 }
 
 // Whether the options ask for a patch to be loaded or saved: a run that ends

@@ -164,15 +164,14 @@ bool ReadLine(std::string line) {
         }
         return line.substr(start, at - start);
     };
-    std::string key = word();
+    const std::string key = word();
     const std::string separator = word();
     if (key.empty()) {
         return true; // a line of blanks only
     }
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    const auto found = std::find_if(SettingKeys.begin(), SettingKeys.end(),
-                                    [&](const SettingKey& entry) { return key == entry.key; });
+    const auto found =
+        std::find_if(SettingKeys.begin(), SettingKeys.end(),
+                     [&](const SettingKey& entry) { return SameIgnoringCase(key, entry.key); });
     if (found == SettingKeys.end()) {
         ConPrint("Invalid line in Quandrel.ini!\n");
         return false;

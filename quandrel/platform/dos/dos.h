@@ -7,6 +7,11 @@
 
 // The DOS file and process services the editor relies on.
 
+// Whether two names are the same when the letters A to Z are taken without
+// regard to case, as DOS compares file names (and the editor its options and
+// settings).
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // The current directory.
 std::string DosGetCwd();
 
