@@ -412,7 +412,7 @@ void SaveKey() {
         return;
     }
     int status = SavePatch(name, 0);
-    if (status == -1) {
+    if (status == PatchFileExists) {
         std::string answer;
         if (PromptLine(answer, "File exists!  Overwrite?", InputKind::YesNoInput, 1) != 0 ||
             (answer != "y" && answer != "Y")) {
@@ -422,7 +422,7 @@ void SaveKey() {
             status = SavePatch(name, 1);
         }
     }
-    if (status == -1) {
+    if (status == PatchFileExists) {
         ShowMessage("Unable to save patch file!", StatusError);
     } else {
         ShowMessage(name, status);

@@ -246,7 +246,7 @@ int SavePatch(std::string& name, int overwrite) {
             return Refuse(name, "Cannot replace patch file " + fullName + ": " + refusal + "!");
         }
         if (overwrite == 0) {
-            return StatusNothing;
+            return PatchFileExists;
         }
     }
 

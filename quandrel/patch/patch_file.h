@@ -18,9 +18,13 @@
 inline constexpr char PatchHeader[] = "Patch File for Quandrel v2.0"; // written without the zero
 inline constexpr std::size_t PatchHeaderLength = sizeof(PatchHeader) - 1;
 
+// What SavePatch returns, leaving the name as it was, when the file exists and
+// may not be overwritten; the caller asks and saves again with overwrite 1.
+inline constexpr int PatchFileExists = -1;
+
 // Writes the current tables into the patch file `name` (relative to the patch
-// directory, both found whatever their case). Returns -1, leaving `name` as it
-// was, when a file of that name exists (readable or not) and `overwrite` is 0;
+// directory, both found whatever their case). Returns PatchFileExists when a
+// file of that name exists (readable or not) and `overwrite` is 0;
 // otherwise replaces `name` by the status message and returns StatusOk or
 // StatusError. A directory or a read-only file of that name is never replaced.
 // The file is replaced as a whole (FileReplace): a failed save leaves any older

@@ -1,5 +1,6 @@
 #include "preview/sound_play.h"
 
+#include "editor/item_names.h"
 #include "platform/dos/dos.h"
 #include "tables/le_bytes.h"
 
@@ -58,10 +59,10 @@ int PlaySoundLump(const WadEntry& entry, std::FILE* wad, SbSettings& settings) {
 int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings& settings,
                    std::string& message) {
     message.clear();
-    if (name == "none") {
+    if (name == NameNone) {
         return -1;
     }
-    if (name == "ERROR") {
+    if (name == NameError) {
         message = "Not a valid sound number!";
         return -1;
     }

@@ -127,7 +127,7 @@ void SaveOption(std::string name) {
     const int col = ConWhereX();
     const int row = ConWhereY();
     int status = SavePatch(name, 0);
-    if (status == StatusNothing) {
+    if (status == PatchFileExists) {
         ConPrint("File exists!  Overwrite?  ");
         const int key = KeyRead();
         ConGotoXY(col, row);

@@ -350,7 +350,7 @@ TEST_F(PatchTest, SavingOverAnExistingFileNeedsTheOverwriteFlag) {
     UseVersion(2);
     WriteFileBytes(Full("old.qvr"), {1, 2, 3});
     std::string name = "old.qvr";
-    EXPECT_EQ(SavePatch(name, 0), StatusNothing);
+    EXPECT_EQ(SavePatch(name, 0), PatchFileExists);
     EXPECT_EQ(name, "old.qvr");
     EXPECT_EQ(ReadFileBytes(Full("old.qvr")).size(), 3u);
     EXPECT_EQ(SavePatch(name, 1), StatusOk);
@@ -399,7 +399,7 @@ TEST_F(PatchTest, SavingAsksWheneverTheNameExistsEvenUnreadable) {
     for (const char* file : {"dangling.qvr", "locked.qvr"}) {
         SCOPED_TRACE(file);
         std::string name = file;
-        EXPECT_EQ(SavePatch(name, 0), StatusNothing);
+        EXPECT_EQ(SavePatch(name, 0), PatchFileExists);
         EXPECT_EQ(name, file);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.qvr"));
