@@ -401,7 +401,7 @@ void LoadKey() {
 }
 
 void MergeKey() {
-    if (MergePatch() != -1) {
+    if (MergePatch() != StatusNothing) {
         TablesReplaced();
     }
 }

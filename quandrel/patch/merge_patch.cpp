@@ -25,27 +25,16 @@ constexpr std::array<TableId, 7> ValueTables = {
 
 constexpr int MergeNameLength = 45;
 
-void CopyTables(const GameTables& from, GameTables& to) {
-    to.things = from.things;
-    to.sounds = from.sounds;
-    to.frames = from.frames;
-    to.sprites = from.sprites;
-    to.maxAmmo = from.maxAmmo;
-    to.ammoPerItem = from.ammoPerItem;
-    to.weapons = from.weapons;
-    to.text = from.text;
-}
-
 // Values are compared whole, never byte by byte, so a changed value is taken
 // from the patch entire and never mixed with the user's bytes. Thing records
 // are compared over their whole slot (all 23 fields); in profile 0 the last
 // field is the same in every copy since profile-0 patches do not carry it.
-void MergeValues(GameTables& saved, GameTables& defaults, GameTables& current,
+void MergeValues(GameTables& tables, GameTables& defaults, GameTables& patch,
                  const VersionProfile& profile) {
     for (TableId id : ValueTables) {
-        const TableSection into = SectionOf(saved, profile, id);
+        const TableSection into = SectionOf(tables, profile, id);
         const TableSection base = SectionOf(defaults, profile, id);
-        const TableSection merged = SectionOf(current, profile, id);
+        const TableSection merged = SectionOf(patch, profile, id);
         const std::size_t words = std::max(merged.stride, merged.recordSize) / 4;
         for (std::size_t r = 0; r < merged.count; ++r) {
             for (std::size_t w = 0; w < words; ++w) {
@@ -63,22 +52,22 @@ void MergeValues(GameTables& saved, GameTables& defaults, GameTables& current,
     }
 }
 
-// Walks the merged patch's strings; each one that differs from the game's
-// string at the same offset replaces the string there, with its zero. A
-// string that runs to the end of the block without a zero is copied as far
+// Walks the merged patch's strings; each one that differs from the default
+// string at the same offset replaces the game's string there, with its zero.
+// A string that runs to the end of the block without a zero is copied as far
 // as the block goes.
-void MergeText(GameTables& saved, const GameTables& defaults, const GameTables& current,
+void MergeText(GameTables& tables, const GameTables& defaults, const GameTables& patch,
                const VersionProfile& profile) {
     const std::size_t blockEnd =
-        std::min({static_cast<std::size_t>(std::max(profile.textSize, 0)), saved.text.size(),
-                  defaults.text.size(), current.text.size()});
+        std::min({static_cast<std::size_t>(std::max(profile.textSize, 0)), tables.text.size(),
+                  defaults.text.size(), patch.text.size()});
     for (std::size_t offset = 0; offset < blockEnd;) {
-        const std::string text = TextAt(current, static_cast<std::int32_t>(offset));
+        const std::string text = TextAt(patch, static_cast<std::int32_t>(offset));
         if (text != TextAt(defaults, static_cast<std::int32_t>(offset))) {
             const std::size_t bytes = std::min(text.size() + 1, blockEnd - offset);
-            const auto from = current.text.begin() + static_cast<std::ptrdiff_t>(offset);
+            const auto from = patch.text.begin() + static_cast<std::ptrdiff_t>(offset);
             std::copy(from, from + static_cast<std::ptrdiff_t>(bytes),
-                      saved.text.begin() + static_cast<std::ptrdiff_t>(offset));
+                      tables.text.begin() + static_cast<std::ptrdiff_t>(offset));
         }
         offset += static_cast<std::size_t>(TextSlotSize(text.size()));
     }
@@ -87,35 +76,34 @@ void MergeText(GameTables& saved, const GameTables& defaults, const GameTables& 
 } // namespace
 
 int MergePatch() {
-    GameTables saved;
+    // Both patches are loaded over copies, never into the run's tables: a
+    // refused or cancelled merge leaves those as they were. The merged patch
+    // goes over the defaults, so what it does not hold (the sections of
+    // another release) is the same in both copies and carries nothing over.
     GameTables defaults;
-    if (!AllocateGameTables(saved) || !AllocateGameTables(defaults)) {
+    GameTables merged;
+    if (!AllocateGameTables(defaults) || !AllocateGameTables(merged)) {
         ShowMessage("Out of memory!", StatusError);
         return StatusNothing;
     }
     GameTables& tables = Tables();
-    CopyTables(tables, saved);
-
-    // The tables are put back from the saved copy on every way out, so a
-    // refused or cancelled merge leaves them exactly as they were.
-    int result = StatusNothing;
+    defaults = tables;
     std::string name = GameVersionByCode(CurrentVersionCode()).defaultPatch;
-    if (LoadPatch(name, 0) == StatusError) {
+    if (LoadPatchInto(defaults, name, 0) == StatusError) {
         ShowMessage(name, StatusError);
-    } else {
-        CopyTables(tables, defaults);
-        name.clear();
-        if (PromptLine(name, "Enter merge filename:", InputKind::TextInput, MergeNameLength) == 0) {
-            if (LoadPatch(name, 0) == StatusError) {
-                ShowMessage(name, StatusError);
-            } else {
-                MergeValues(saved, defaults, tables, CurrentProfile());
-                MergeText(saved, defaults, tables, CurrentProfile());
-                ShowMessage("File successfully merged.", StatusOk);
-                result = 0;
-            }
-        }
+        return StatusNothing;
     }
-    CopyTables(saved, tables);
-    return result;
+    merged = defaults;
+    name.clear();
+    if (PromptLine(name, "Enter merge filename:", InputKind::TextInput, MergeNameLength) != 0) {
+        return StatusNothing;
+    }
+    if (LoadPatchInto(merged, name, 0) == StatusError) {
+        ShowMessage(name, StatusError);
+        return StatusNothing;
+    }
+    MergeValues(tables, defaults, merged, CurrentProfile());
+    MergeText(tables, defaults, merged, CurrentProfile());
+    ShowMessage("File successfully merged.", StatusOk);
+    return 0;
 }

@@ -3,5 +3,5 @@
 // Merges a patch file into the current tables: only the values in which it
 // differs from the release's default patch are carried over. Asks for the
 // file name and shows its own messages. Returns 0 when a patch was merged,
-// -1 otherwise; the executable is not written.
+// StatusNothing otherwise; the executable is not written.
 int MergePatch();

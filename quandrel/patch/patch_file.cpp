@@ -67,12 +67,12 @@ std::size_t SectionsBytes(std::span<const TableId> ids, const VersionProfile& pr
     return total;
 }
 
-// Copies consecutive table images out of `bytes` from `at` on; the caller has
-// checked that they are there.
-std::size_t ReadSections(std::span<const TableId> ids, std::span<const std::uint8_t> bytes,
-                         std::size_t at) {
+// Copies consecutive table images out of `bytes` from `at` on into `tables`;
+// the caller has checked that they are there.
+std::size_t ReadSections(GameTables& tables, std::span<const TableId> ids,
+                         std::span<const std::uint8_t> bytes, std::size_t at) {
     for (TableId id : ids) {
-        const TableSection section = SectionOf(Tables(), CurrentProfile(), id);
+        const TableSection section = SectionOf(tables, CurrentProfile(), id);
         SectionFromBytes(section, bytes.subspan(at, SectionBytes(section)));
         at += SectionBytes(section);
     }
@@ -128,7 +128,7 @@ std::string DamagedMessage(const std::string& fullName) {
     return "Patch file " + fullName + " is damaged or incomplete!";
 }
 
-int LoadOldPatch(std::string& name, const std::string& fullName,
+int LoadOldPatch(GameTables& tables, std::string& name, const std::string& fullName,
                  std::span<const std::uint8_t> bytes) {
     if (bytes.size() < FormatPrefix) {
         return Refuse(name, DamagedMessage(fullName));
@@ -143,16 +143,16 @@ int LoadOldPatch(std::string& name, const std::string& fullName,
         return Refuse(name, DamagedMessage(fullName));
     }
     if (CurrentProfileIndex() != 0) {
-        ConvertOldPatch(bytes.subspan(FormatPrefix), format);
+        ConvertOldPatch(tables, bytes.subspan(FormatPrefix), format);
         name = "Patch successfully converted from QVR 1.3 format.";
         return StatusOk;
     }
-    ReadSections(ids, bytes, FormatPrefix);
+    ReadSections(tables, ids, bytes, FormatPrefix);
     name = "Patch file " + fullName + " read.";
     return StatusOk;
 }
 
-int LoadCurrentPatch(std::string& name, const std::string& fullName,
+int LoadCurrentPatch(GameTables& tables, std::string& name, const std::string& fullName,
                      std::span<const std::uint8_t> bytes, int fromCommandLine) {
     constexpr std::string_view signatureTail = "atch File for Quandrel v";
     constexpr std::size_t versionAt = 1 + signatureTail.size();
@@ -219,12 +219,27 @@ int LoadCurrentPatch(std::string& name, const std::string& fullName,
     if (notice) {
         ShowNotice("Patch made with different exe. Loading compatible sections.", StatusOk);
     }
-    const std::size_t at = ReadSections(SharedSections, bytes, PatchHeaderLength + FormatPrefix);
+    const std::size_t at =
+        ReadSections(tables, SharedSections, bytes, PatchHeaderLength + FormatPrefix);
     if (sameRelease) {
-        ReadSections(ReleaseSections, bytes, at);
+        ReadSections(tables, ReleaseSections, bytes, at);
     }
     name = "Patch file " + fullName + " read.";
     return StatusOk;
+}
+
+int LoadPatchImageInto(GameTables& tables, std::string& name, const std::string& fullName,
+                       std::span<const std::uint8_t> bytes, int fromCommandLine) {
+    if (bytes.empty()) {
+        return Refuse(name, DamagedMessage(fullName));
+    }
+    if (bytes[0] == OldRelease) {
+        return LoadOldPatch(tables, name, fullName, bytes);
+    }
+    if (bytes[0] == 'P') {
+        return LoadCurrentPatch(tables, name, fullName, bytes, fromCommandLine);
+    }
+    return Refuse(name, "This is not a Quandrel patch file!");
 }
 
 } // namespace
@@ -260,26 +275,21 @@ int SavePatch(std::string& name, int overwrite) {
 }
 
 int LoadPatch(std::string& name, int fromCommandLine) {
+    return LoadPatchInto(Tables(), name, fromCommandLine);
+}
+
+int LoadPatchInto(GameTables& tables, std::string& name, int fromCommandLine) {
     const std::string fullName = PatchFullName(name);
     const std::optional<std::vector<std::uint8_t>> bytes = ReadPatchBytes(DosFindPath(fullName));
     if (!bytes) {
         return Refuse(name, "File " + fullName + " does not exist!");
     }
-    return LoadPatchImage(name, fullName, *bytes, fromCommandLine);
+    return LoadPatchImageInto(tables, name, fullName, *bytes, fromCommandLine);
 }
 
 int LoadPatchImage(std::string& name, const std::string& fullName,
                    std::span<const std::uint8_t> bytes, int fromCommandLine) {
-    if (bytes.empty()) {
-        return Refuse(name, DamagedMessage(fullName));
-    }
-    if (bytes[0] == OldRelease) {
-        return LoadOldPatch(name, fullName, bytes);
-    }
-    if (bytes[0] == 'P') {
-        return LoadCurrentPatch(name, fullName, bytes, fromCommandLine);
-    }
-    return Refuse(name, "This is not a Quandrel patch file!");
+    return LoadPatchImageInto(Tables(), name, fullName, bytes, fromCommandLine);
 }
 
 std::vector<std::uint8_t> PatchImage() {
@@ -298,9 +308,8 @@ std::vector<std::uint8_t> PatchImage() {
     return image;
 }
 
-void ConvertOldPatch(std::span<const std::uint8_t> body, int format) {
+void ConvertOldPatch(GameTables& tables, std::span<const std::uint8_t> body, int format) {
     const VersionProfile& old = DefaultVersionProfiles[0];
-    GameTables& tables = Tables();
     if (body.size() < SectionsBytes(OldFormatSections(format), old) || !TablesAllocated(tables)) {
         return; // callers check the length; the tables are allocated at start-up
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tables/game_tables.h"
+
 // Patch files (".qvr"): a copy of the game tables that can be kept apart from
 // the executable and loaded into another copy of the same release.
 //
@@ -38,6 +40,10 @@ int SavePatch(std::string& name, int overwrite);
 // file leaves every table unchanged.
 int LoadPatch(std::string& name, int fromCommandLine);
 
+// The same into the given (allocated) tables instead of the run's; what the
+// patch does not hold keeps the values they had.
+int LoadPatchInto(GameTables& tables, std::string& name, int fromCommandLine);
+
 // The same from the bytes of a patch file already read; `fullName` names the
 // file in the messages.
 int LoadPatchImage(std::string& name, const std::string& fullName,
@@ -49,8 +55,8 @@ std::vector<std::uint8_t> PatchImage();
 
 // Converts the body of a profile-0 patch of `format` 1 or 2 (the bytes after
 // its release and format bytes, at least as long as the format says) into
-// the profile-1/2 tables.
-void ConvertOldPatch(std::span<const std::uint8_t> body, int format);
+// the profile-1/2 `tables`.
+void ConvertOldPatch(GameTables& tables, std::span<const std::uint8_t> body, int format);
 
 // Shows the notice for a patch made with a different executable. Until the
 // editor takes the screen and installs its message box, the notice is printed
