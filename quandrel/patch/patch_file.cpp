@@ -89,13 +89,12 @@ void AppendSections(std::span<const TableId> ids, std::vector<std::uint8_t>& ima
 }
 
 std::optional<std::vector<std::uint8_t>> ReadPatchBytes(const std::string& path) {
-    std::FILE* file = DosOpen(path, "rb");
-    if (file == nullptr) {
+    const FileHandle file = DosOpen(path, "rb");
+    if (!file) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(MaxPatchBytes);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
     return bytes;
 }
 

@@ -23,16 +23,17 @@ namespace {
 constexpr int KeySpace = ' ';
 
 // The refusals before the display is switched; empty when the preview can start.
-std::string OpenPreview(const std::string& pictureName, std::FILE*& wad, WadEntry& entry,
+std::string OpenPreview(const std::string& pictureName, FileHandle& wadFile, WadEntry& entry,
                         std::array<uint8_t, VideoPaletteBytes>& palette) {
     // A screen's worth of memory must be free for the preview to run.
     if (!std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[VideoWidth * VideoHeight])) {
         return "Out of memory!";
     }
-    wad = DosOpen(Settings().doomwad, "rb");
-    if (wad == nullptr) {
+    wadFile = DosOpen(Settings().doomwad, "rb");
+    if (!wadFile) {
         return "Cannot open Doom.wad!  Error!";
     }
+    std::FILE* wad = wadFile.get();
     WadEntry playpal;
     if (!LookupLump("PLAYPAL", wad, playpal)) {
         return "Could not find the default palette!";
@@ -92,14 +93,11 @@ int ShowFramePicture(int frameNumber) {
         ShowMessage("Not a valid frame number!", StatusError);
         return -1;
     }
-    std::FILE* wad = nullptr;
+    FileHandle wad;
     WadEntry entry;
     std::array<uint8_t, VideoPaletteBytes> palette{};
     const std::string refusal = OpenPreview(PictureName(frameNumber), wad, entry, palette);
     if (!refusal.empty()) {
-        if (wad != nullptr) {
-            std::fclose(wad);
-        }
         ShowMessage(refusal, StatusError);
         return -1;
     }
@@ -108,11 +106,10 @@ int ShowFramePicture(int frameNumber) {
     int frame = frameNumber;
     do {
         ClearVga();
-        if (DrawPicture(entry, wad) != 0) {
+        if (DrawPicture(entry, wad.get()) != 0) {
             break;
         }
-    } while (NextFrame(frame, wad, entry));
-    std::fclose(wad);
+    } while (NextFrame(frame, wad.get(), entry));
     VideoSetMode(VideoText25);
     VideoSetMode(VideoText50);
     ConSetCursor(ConCursorHidden);

@@ -72,8 +72,8 @@ int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings
         message = "Could not find sound in the DOOM.WAD file!";
         return -1;
     }
-    std::FILE* wad = DosOpen(wadPath, "rb");
-    if (wad == nullptr) {
+    const FileHandle wad = DosOpen(wadPath, "rb");
+    if (!wad) {
         message = "Cannot open Doom.wad!  Error!";
         return -1;
     }
@@ -82,13 +82,11 @@ int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings
         lumpName += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     WadEntry entry;
-    if (!LookupLump(lumpName, wad, entry)) {
-        std::fclose(wad);
+    if (!LookupLump(lumpName, wad.get(), entry)) {
         message = "Could not find sound in the DOOM.WAD file!";
         return -1;
     }
-    PlaySoundLump(entry, wad, settings);
-    std::fclose(wad);
+    PlaySoundLump(entry, wad.get(), settings);
     // What the driver said (no card, a bad DMA channel, a DSP that did not
     // answer) is this request's message; its first line tells the cause.
     const std::string said = SbTakeMessages();

@@ -247,13 +247,8 @@ int FindGame(int argCount, char** args) {
     }
     settings.doomexe = exe;
     const std::string wad =
-        FindGameFile(gameDir, haveDir, settings.doomwad, "wad", [](const std::string& path) {
-            std::FILE* file = DosOpen(path, "rb");
-            if (file != nullptr) {
-                std::fclose(file);
-            }
-            return file != nullptr;
-        });
+        FindGameFile(gameDir, haveDir, settings.doomwad, "wad",
+                     [](const std::string& path) { return DosOpen(path, "rb") != nullptr; });
     if (wad.empty()) {
         return notDone();
     }

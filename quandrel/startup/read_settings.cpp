@@ -195,14 +195,12 @@ bool ReadLine(std::string line) {
 } // namespace
 
 bool ReadSettings() {
-    std::FILE* file = DosOpen("quandrel.ini", "rb");
-    if (file == nullptr) {
+    const FileHandle file = DosOpen("quandrel.ini", "rb");
+    if (!file) {
         ConPrint("Quandrel.ini not found.\n");
         return true;
     }
-    const bool read = ReadSettingsFrom(file);
-    std::fclose(file);
-    return read;
+    return ReadSettingsFrom(file.get());
 }
 
 bool ReadSettingsFrom(std::FILE* file) {

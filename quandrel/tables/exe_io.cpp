@@ -16,7 +16,7 @@
 
 namespace {
 
-std::FILE* executable = nullptr;
+FileHandle executable;
 std::string executablePath;
 
 // Where each table lies in the executable, in the order both directions visit
@@ -76,11 +76,13 @@ bool ReadTables(const VersionProfile& profile) {
     std::array<std::vector<std::uint8_t>, ExeLayout.size()> images;
     for (std::size_t i = 0; i < ExeLayout.size(); ++i) {
         const ExeStep& step = ExeLayout[i];
-        if (step.offset != nullptr && std::fseek(executable, profile.*step.offset, SEEK_SET) != 0) {
+        if (step.offset != nullptr &&
+            std::fseek(executable.get(), profile.*step.offset, SEEK_SET) != 0) {
             return false;
         }
         images[i].resize(SectionBytes(SectionOf(Tables(), profile, step.table)));
-        if (std::fread(images[i].data(), 1, images[i].size(), executable) != images[i].size()) {
+        if (std::fread(images[i].data(), 1, images[i].size(), executable.get()) !=
+            images[i].size()) {
             return false;
         }
     }
@@ -95,11 +97,11 @@ bool ExecutableWithImages(const VersionProfile& profile,
                           const std::array<std::vector<std::uint8_t>, ExeLayout.size()>& images,
                           std::vector<std::uint8_t>& file) {
     const std::int64_t size = ExecutableSize();
-    if (size < 0 || std::fseek(executable, 0, SEEK_SET) != 0) {
+    if (size < 0 || std::fseek(executable.get(), 0, SEEK_SET) != 0) {
         return false;
     }
     file.resize(static_cast<std::size_t>(size));
-    if (std::fread(file.data(), 1, file.size(), executable) != file.size()) {
+    if (std::fread(file.data(), 1, file.size(), executable.get()) != file.size()) {
         return false;
     }
     std::int64_t position = 0;
@@ -120,14 +122,16 @@ bool WriteImagesInPlace(const VersionProfile& profile,
                         const std::array<std::vector<std::uint8_t>, ExeLayout.size()>& images) {
     for (std::size_t i = 0; i < ExeLayout.size(); ++i) {
         const ExeStep& step = ExeLayout[i];
-        if (step.offset != nullptr && std::fseek(executable, profile.*step.offset, SEEK_SET) != 0) {
+        if (step.offset != nullptr &&
+            std::fseek(executable.get(), profile.*step.offset, SEEK_SET) != 0) {
             return false;
         }
-        if (std::fwrite(images[i].data(), 1, images[i].size(), executable) != images[i].size()) {
+        if (std::fwrite(images[i].data(), 1, images[i].size(), executable.get()) !=
+            images[i].size()) {
             return false;
         }
     }
-    return std::fflush(executable) == 0 && ::fsync(::fileno(executable)) == 0;
+    return std::fflush(executable.get()) == 0 && ::fsync(::fileno(executable.get())) == 0;
 }
 
 bool DirectoryWritable(const std::string& path) {
@@ -151,8 +155,8 @@ bool WriteTablesToFile(const VersionProfile& profile) {
     if (!ExecutableWithImages(profile, images, file) || !FileReplace(executablePath, file, why)) {
         return false;
     }
-    std::fclose(executable);
-    executable = std::fopen(executablePath.c_str(), "r+b");
+    executable.reset();
+    executable.reset(std::fopen(executablePath.c_str(), "r+b"));
     return executable != nullptr;
 }
 
@@ -181,17 +185,14 @@ bool ExecutableIsOpen() {
 }
 
 void CloseExecutable() {
-    if (executable != nullptr) {
-        std::fclose(executable);
-        executable = nullptr;
-    }
+    executable.reset();
 }
 
 std::int64_t ExecutableSize() {
-    if (executable == nullptr || std::fseek(executable, 0, SEEK_END) != 0) {
+    if (executable == nullptr || std::fseek(executable.get(), 0, SEEK_END) != 0) {
         return -1;
     }
-    return std::ftell(executable);
+    return std::ftell(executable.get());
 }
 
 // Nothing is read or written unless every table lies inside the file.

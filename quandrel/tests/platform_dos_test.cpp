@@ -71,12 +71,11 @@ TEST_F(DosTest, AnExactNameWinsOverOthersOfAnotherCase) {
 }
 
 TEST_F(DosTest, OpensAndChangesDirectoryCaseInsensitively) {
-    std::FILE* file = DosOpen("DOOM\\doom.exe", "rb");
+    const FileHandle file = DosOpen("DOOM\\doom.exe", "rb");
     ASSERT_NE(file, nullptr);
     char text[4] = {};
-    EXPECT_EQ(std::fread(text, 1, 3, file), 3u);
+    EXPECT_EQ(std::fread(text, 1, 3, file.get()), 3u);
     EXPECT_STREQ(text, "exe");
-    std::fclose(file);
     EXPECT_EQ(DosOpen("doom\\missing.exe", "rb"), nullptr);
     // A directory is none of the program's files.
     EXPECT_EQ(DosOpen("doom\\patches", "rb"), nullptr);

@@ -105,11 +105,11 @@ std::string DosFindPath(std::string_view name) {
     return result;
 }
 
-std::FILE* DosOpen(std::string_view name, const char* mode) {
-    std::FILE* file = std::fopen(DosFindPath(name).c_str(), mode);
+FileHandle DosOpen(std::string_view name, const char* mode) {
+    FileHandle file(std::fopen(DosFindPath(name).c_str(), mode));
     struct stat info {};
-    if (file != nullptr && ::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
+    if (file && ::fstat(::fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+        file.reset();
         errno = EISDIR;
         return nullptr; // a directory is never one of the program's files
     }

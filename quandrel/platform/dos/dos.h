@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,15 @@ int DosChdir(std::string_view path);
 // given (so a new file is created under the name typed).
 std::string DosFindPath(std::string_view name);
 
-// fopen of the file DosFindPath finds; nullptr (errno EISDIR) for a directory.
-std::FILE* DosOpen(std::string_view name, const char* mode);
+// An open file and the one owner that closes it. Where the result of the
+// close matters (a write), the owner releases it and closes it itself.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// fopen of the file DosFindPath finds; empty (errno EISDIR) for a directory.
+FileHandle DosOpen(std::string_view name, const char* mode);
 
 // Runs a program (found as DosFindPath does) with its argument list, entry 0
 // being the program's own name, and waits for it. The terminal is handed to
