@@ -4,6 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+// An open file and the one owner that closes it, for files opened and closed
+// within one function. A file whose close must be checked (one written to) is
+// closed explicitly instead.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Cuts or extends (with zero bytes) the open file to exactly `length` bytes.
 // Returns false when the system refuses.

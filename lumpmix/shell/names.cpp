@@ -1,5 +1,7 @@
 #include "shell/names.h"
 
+#include "shell/files.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -52,12 +54,7 @@ bool CanOpenFile(const fs::path& path) {
     if (fs::is_directory(path, error)) {
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
+    return FileHandle(std::fopen(path.c_str(), "rb")) != nullptr;
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {

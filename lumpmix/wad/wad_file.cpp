@@ -280,8 +280,7 @@ void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode) {
     if (wad.mode != 0) {
         InternalBug("WadOpW");
     }
-    if (std::FILE* existing = std::fopen(path, "rb")) {
-        std::fclose(existing);
+    if (FileHandle(std::fopen(path, "rb")) != nullptr) {
         FatalError("Won't overwrite existing file %s", path);
     }
     // Written under a temporary name; a file appearing under this one in the
