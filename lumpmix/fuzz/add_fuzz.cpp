@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ChooseReads(size);
     const std::string main = fuzz::Scratch("DOOM.WAD");
     const std::string pwad = fuzz::Scratch("IN.WAD");
     const std::string out = fuzz::Scratch("OUT.WAD");

@@ -14,6 +14,7 @@
 #include "shell/memory.h"
 #include "shell/messages.h"
 #include "tests/wad_builder.h"
+#include "wad/wad_map.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -82,6 +83,12 @@ int Run(Body body) {
         Check(end.exitCode == ExitFatal, "an internal bug was reached from the input");
         return end.exitCode;
     }
+}
+
+// Reads the WADs of a run through maps, or (about every other input) as
+// files that cannot be mapped, so that both ways of reading see every input.
+inline void ChooseReads(std::size_t size) {
+    WadMapUse(size % 2 == 0);
 }
 
 inline std::string& ScratchFolder() {

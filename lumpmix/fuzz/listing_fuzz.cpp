@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ChooseReads(size);
     const std::string path = fuzz::Scratch("IN.WAD");
     const std::string main = fuzz::Scratch("DOOM.WAD");
     fuzz::WriteFile(path, data, size);

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::ChooseReads(size);
     if (size == 0) {
         return 0;
     }

@@ -30,6 +30,10 @@ struct Identification {
     WadFile& wad;
     EntryKind* kinds;
     bool patchWad; // a PWAD: check the data where the name could mislead
+    // The wall patch range between its markers, -1 when there is none. Its
+    // entries become wall patches whatever kind they had.
+    std::int32_t patchStart;
+    std::int32_t patchEnd;
 };
 
 const WadEntry& Entry(const Identification& id, std::int32_t i) {
@@ -203,10 +207,16 @@ void IdentifyPcSounds(Identification& id) {
     }
 }
 
+// Whether the entry's kind is taken by the wall patch range in the end,
+// whatever the data: such data is never read for a kind it would lose.
+bool InPatchRange(const Identification& id, std::int32_t i) {
+    return id.patchStart >= 0 && i >= id.patchStart && i <= id.patchEnd;
+}
+
 void IdentifyWaveSounds(Identification& id) {
     for (std::int32_t i = 0; i < id.wad.entryCount; ++i) {
         const WadEntry& entry = Entry(id, i);
-        if (!Unidentified(id, i) || entry.size <= 8) {
+        if (!Unidentified(id, i) || entry.size <= 8 || InPatchRange(id, i)) {
             continue;
         }
         if (HasPrefix(entry, "DS")) {
@@ -246,15 +256,14 @@ void IdentifyTextures(Identification& id, const void* pnamesData, std::int32_t p
     KindByName(id, "TEXTURE1", KindTexture1);
     KindByName(id, "TEXTURE2", KindTexture2);
     KindByName(id, "PNAMES", KindPatchNames);
-    const std::int32_t end = FindEither(id.wad, "P_END", "PP_END");
-    if (end >= 0) {
+    if (const std::int32_t end = id.patchEnd; end >= 0) {
         id.kinds[end] = KindMarker;
         for (const char* marker : PatchRangeMarkers) {
             KindByName(id, marker, KindMarker);
         }
-        const std::int32_t start = FindEither(id.wad, "P_START", "PP_START");
-        if (start >= 0) {
-            MarkRange(id, start, end, KindPatch, [](const WadEntry& e) { return e.size > 8; });
+        if (id.patchStart >= 0) {
+            MarkRange(id, id.patchStart, end, KindPatch,
+                      [](const WadEntry& e) { return e.size > 8; });
         }
     }
     if (id.patchWad) {
@@ -291,7 +300,11 @@ EntryKind* Identify(WadFile& wad, const void* pnamesData, std::int32_t pnamesSiz
     for (std::int32_t i = 0; i < wad.entryCount; ++i) {
         kinds[i] = KindUnidentified;
     }
-    Identification id{wad, kinds, patchWad};
+    Identification id{wad, kinds, patchWad, -1, -1};
+    id.patchEnd = FindEither(wad, "P_END", "PP_END");
+    if (id.patchEnd >= 0) {
+        id.patchStart = FindEither(wad, "P_START", "PP_START");
+    }
     for (const char* name : RawLumpNames) {
         KindByName(id, name, KindLump);
     }

@@ -23,9 +23,26 @@ std::string Bug(const std::string& tag) {
 class WadFileTest : public ::testing::Test {
   protected:
     void SetUp() override { SetVerbosity(0); }
-    void TearDown() override { MessagesReset(); }
+    void TearDown() override {
+        MessagesReset();
+        WadMapUse(true);
+    }
     TempDir dir;
 };
+
+// A WAD open for reading only is read through a map when it can be, and
+// through system calls otherwise: both read and refuse alike. The parameter
+// tells whether files are mapped.
+class WadReadTest : public WadFileTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        WadFileTest::SetUp();
+        WadMapUse(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadPaths, WadReadTest, ::testing::Values(true, false),
+                         [](const auto& test) { return test.param ? "Mapped" : "NotMapped"; });
 
 TEST_F(WadFileTest, ReadsTheDirectoryWithNormalisedNames) {
     TestWad wad;
@@ -85,7 +102,7 @@ TEST_F(WadFileTest, OpeningReportsTheEntryCountAtLevelTwo) {
                              "\nReading WAD " + path + ":\t(2 entries)\n");
 }
 
-TEST_F(WadFileTest, RefusesBadHeadersAndDirectoryReferences) {
+TEST_P(WadReadTest, RefusesBadHeadersAndDirectoryReferences) {
     struct Case {
         std::string identification;
         std::optional<std::int32_t> count;
@@ -107,6 +124,7 @@ TEST_F(WadFileTest, RefusesBadHeadersAndDirectoryReferences) {
         {"PWAD", 2, {}, "Can't read WAD"},      // directory shorter than the count
         {"PWAD", {}, 0x1000, "Can't read WAD"}, // directory past the end of the file
         {"IW", {}, {}, "Can't read WAD"},       // truncated header
+        {"", {}, {}, "Can't read WAD"},         // empty: never mapped
     };
     for (const Case& c : cases) {
         TestWad wad;
@@ -169,7 +187,7 @@ TEST_F(WadFileTest, AcceptsTheLimitsOfCountAndDirectoryOffset) {
     WadClose(file);
 }
 
-TEST_F(WadFileTest, EntriesOutsideTheFileAreRefusedWhenItIsOpened) {
+TEST_P(WadReadTest, EntriesOutsideTheFileAreRefusedWhenItIsOpened) {
     struct Case {
         const char* what;
         std::optional<std::int32_t> start;
@@ -208,7 +226,7 @@ TEST_F(WadFileTest, EntriesOutsideTheFileAreRefusedWhenItIsOpened) {
     WadClose(file);
 }
 
-TEST_F(WadFileTest, ReadsEntriesWhole) {
+TEST_P(WadReadTest, ReadsEntriesWhole) {
     Bytes data(70000);
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<std::uint8_t>(i % 251);
@@ -218,6 +236,7 @@ TEST_F(WadFileTest, ReadsEntriesWhole) {
     const std::string path = dir.WriteWad("a.wad", wad);
     WadFile file;
     WadOpenRead(file, path.c_str());
+    EXPECT_EQ(file.map.bytes != nullptr, GetParam());
     std::int32_t size = -1;
     auto* block = static_cast<std::uint8_t*>(WadReadEntry(file, 1, size));
     ASSERT_EQ(size, 70000);
@@ -229,7 +248,42 @@ TEST_F(WadFileTest, ReadsEntriesWhole) {
     WadSeek(file, 12);
     EXPECT_EQ(WadReadInt16(file), GetInt16(data, 0));
     EXPECT_EQ(WadReadInt32(file), GetInt32(data, 2));
+    Bytes copied(40000);
+    WadSeek(file, 12 + 30000);
+    WadReadForCopy(file, copied.data(), 40000);
+    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), data.begin() + 30000));
     WadClose(file);
+}
+
+// Another program may cut a WAD short while it is read: reads past the new
+// end fail as any read past the end of a file does (through a map they would
+// otherwise end the program with SIGBUS).
+TEST_P(WadReadTest, AWadCutShortWhileOpenFailsItsReads) {
+    TestWad wad;
+    wad.entries = {Filled("BIG", 70000)};
+    const std::function<void(WadFile&)> reads[] = {
+        [](WadFile& file) { WadReadInt32(file); },
+        [](WadFile& file) {
+            Bytes block(20000);
+            WadReadBytes(file, block.data(), 20000);
+        },
+        [](WadFile& file) {
+            Bytes block(20000);
+            WadReadForCopy(file, block.data(), 20000);
+        },
+    };
+    for (const auto& read : reads) {
+        const std::string path = dir.WriteWad("cut.wad", wad);
+        const Ended ended = RunInChild([&] {
+            WadFile file;
+            WadOpenRead(file, path.c_str());
+            std::filesystem::resize_file(path, 4096);
+            WadSeek(file, 12 + 50000);
+            read(file);
+        });
+        EXPECT_EQ(ended.exitCode, 251);
+        EXPECT_EQ(ended.err, Framed("Can't read WAD"));
+    }
 }
 
 TEST_F(WadFileTest, CreatedWadCarriesThePlaceholderHeaderAndSignature) {
@@ -369,8 +423,11 @@ TEST_F(WadFileTest, ModifyKeepsAnOpenDirectoryAndWritesAtTheEnd) {
     WadFile file;
     WadOpenRead(file, path.c_str());
     WadAddEntry(file, 0, 0, "ADDED");
+    EXPECT_NE(file.map.bytes, nullptr);
     WadOpenModify(file, path.c_str());
     EXPECT_EQ(file.mode, WadModeRead | WadModeWrite);
+    // A file about to be written, and perhaps cut, is no longer read through a map.
+    EXPECT_EQ(file.map.bytes, nullptr);
     EXPECT_EQ(file.entryCount, 2);
     const std::int32_t end = file.writePos;
     EXPECT_EQ(end, 12 + 10 + 16);

@@ -106,7 +106,7 @@ void RecreateInternalWad(WadFile& wad, const RestoreInfo& info) {
     bool written = true;
     for (std::int32_t left = info.internalSize; left > 0 && written;) {
         const std::int32_t piece = std::min(WadPieceSize, left);
-        WadReadBytes(wad, buffer, piece);
+        WadReadForCopy(wad, buffer, piece);
         written = std::fwrite(buffer, 1, static_cast<std::size_t>(piece), out) ==
                   static_cast<std::size_t>(piece);
         left -= piece;

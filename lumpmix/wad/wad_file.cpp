@@ -25,9 +25,13 @@ constexpr unsigned char Padding[4] = {0x00, 0x24, 0x06, 0x68};
 
 constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 
+// The buffer of a stream that writes a WAD: entries of a few KB (flats,
+// sprites) leave in a few large writes instead of one each.
+constexpr std::int32_t StreamBufferSize = 131072;
+
 // The streams of WADs open for reading or modification. A command that ends
-// on an error leaves its WADs open; they are closed with the program, or here
-// when the end does not end the process.
+// on an error leaves its WADs open; they are closed (and unmapped) with the
+// program, or here when the end does not end the process.
 std::vector<std::FILE*> openStreams;
 
 void CloseOpenStreams() {
@@ -35,6 +39,7 @@ void CloseOpenStreams() {
         std::fclose(file);
     }
     openStreams.clear();
+    WadMapCloseAll();
 }
 
 std::FILE* OpenStream(const char* path, const char* mode) {
@@ -49,6 +54,15 @@ std::FILE* OpenStream(const char* path, const char* mode) {
 bool CloseStream(std::FILE* file) {
     openStreams.erase(std::find(openStreams.begin(), openStreams.end(), file));
     return std::fclose(file) == 0;
+}
+
+// Gives the stream just opened for writing its large buffer.
+void BufferStream(WadFile& wad) {
+    wad.streamBuffer = static_cast<char*>(MemAlloc(StreamBufferSize));
+    if (std::setvbuf(wad.file, wad.streamBuffer, _IOFBF, StreamBufferSize) != 0) {
+        MemRelease(wad.streamBuffer);
+        wad.streamBuffer = nullptr;
+    }
 }
 
 bool HasMode(const WadFile& wad, std::int16_t bits) {
@@ -131,7 +145,22 @@ std::int64_t ReadAt(const WadFile& wad, unsigned char* buffer, std::int64_t size
     return done;
 }
 
-void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
+// What a read is for. Bytes looked at come from the map of a file open for
+// reading only: scattered small reads cost no system call and copy only what
+// they need. Data copied on into another file goes through system calls even
+// then: read once and passed on, it would cost a page-table entry for every
+// page of it (dearer than the copy itself, most of all in a virtual machine)
+// and save nothing.
+enum class ReadUse { Look, Copy };
+
+void ReadExactly(WadFile& wad, void* buffer, std::int32_t size, ReadUse use = ReadUse::Look) {
+    if (wad.map.bytes != nullptr && use == ReadUse::Look) {
+        if (!WadMapRead(wad.map, buffer, wad.readPos, size)) {
+            FatalError("Can't read WAD");
+        }
+        wad.readPos += size;
+        return;
+    }
     auto* bytes = static_cast<unsigned char*>(buffer);
     // Reads bypass the stream in every mode; written data must reach the file
     // first so that they see it.
@@ -159,6 +188,9 @@ void ReadExactly(WadFile& wad, void* buffer, std::int32_t size) {
 }
 
 std::int64_t FileLength(const WadFile& wad) {
+    if (wad.map.bytes != nullptr) {
+        return wad.map.length;
+    }
     if (HasMode(wad, WadModeWrite)) {
         std::fflush(wad.file);
     }
@@ -205,6 +237,20 @@ void WriteAt(WadFile& wad, std::int32_t offset, const void* bytes, std::int32_t 
     wad.streamPos += size;
 }
 
+std::int32_t ReadPieces(WadFile& wad, void* buffer, std::int32_t size, ReadUse use) {
+    RequireMode(wad, WadModeRead, "WadRdB");
+    if (size <= 0) {
+        InternalBug("WadRd<");
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (std::int32_t done = 0; done < size;) {
+        const std::int32_t piece = std::min(WadPieceSize, size - done);
+        ReadExactly(wad, bytes + done, piece, use);
+        done += piece;
+    }
+    return size;
+}
+
 } // namespace
 
 void WadOpenRead(WadFile& wad, const char* path) {
@@ -225,6 +271,7 @@ void WadOpenRead(WadFile& wad, const char* path) {
     wad.dirCapacity = 0;
     wad.readPos = 0;
     wad.window = static_cast<unsigned char*>(MemAlloc(WadWindowSize));
+    WadMapOpen(wad.map, fileno(wad.file));
     wad.windowStart = 0;
     wad.windowLength = 0;
 
@@ -290,6 +337,7 @@ void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode) {
     if (wad.file == nullptr) {
         FatalError("Can't create file %s: %s", path, std::strerror(errno));
     }
+    BufferStream(wad);
     wad.mode = WadModeWrite;
     wad.path = path;
     wad.writePos = 0;
@@ -315,6 +363,9 @@ void WadOpenModify(WadFile& wad, const char* path) {
     if (!HasMode(wad, WadModeRead)) {
         WadOpenRead(wad, path);
     }
+    // The file is about to be written and may be cut: from now on it is read
+    // through system calls, never through a map of what it was.
+    WadMapClose(wad.map);
     CloseStream(wad.file);
     wad.streamPos = -1;
     wad.file = OpenStream(path, "r+b");
@@ -322,6 +373,7 @@ void WadOpenModify(WadFile& wad, const char* path) {
         // The directory stays allocated; the program ends here anyway.
         FatalError("Can't append to file %s", path);
     }
+    BufferStream(wad);
     wad.mode = WadModeRead | WadModeWrite;
     WadSeek(wad, wad.writePos);
 }
@@ -410,17 +462,11 @@ void WadSeek(WadFile& wad, std::int32_t offset) {
 }
 
 std::int32_t WadReadBytes(WadFile& wad, void* buffer, std::int32_t size) {
-    RequireMode(wad, WadModeRead, "WadRdB");
-    if (size <= 0) {
-        InternalBug("WadRd<");
-    }
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    for (std::int32_t done = 0; done < size;) {
-        const std::int32_t piece = std::min(WadPieceSize, size - done);
-        ReadExactly(wad, bytes + done, piece);
-        done += piece;
-    }
-    return size;
+    return ReadPieces(wad, buffer, size, ReadUse::Look);
+}
+
+std::int32_t WadReadForCopy(WadFile& wad, void* buffer, std::int32_t size) {
+    return ReadPieces(wad, buffer, size, ReadUse::Copy);
 }
 
 std::int16_t WadReadInt16(WadFile& wad) {
@@ -481,12 +527,17 @@ void WadClose(WadFile& wad) {
     wad.mode = 0;
     MemRelease(wad.dir);
     wad.dir = nullptr;
+    WadMapClose(wad.map);
     MemRelease(wad.window);
     wad.window = nullptr;
     std::FILE* file = wad.file;
     wad.file = nullptr;
+    // Released once the stream that used it is closed.
+    char* buffer = wad.streamBuffer;
+    wad.streamBuffer = nullptr;
     if (created) {
         const NewFileResult result = NewFileCommit(file);
+        MemRelease(buffer);
         if (result == NewFileResult::Exists) {
             FatalError("Won't overwrite existing file %s", wad.path.c_str());
         }
@@ -496,7 +547,9 @@ void WadClose(WadFile& wad) {
         return;
     }
     // Buffered data reaches the disk only now; losing it must not pass unnoticed.
-    if (!CloseStream(file) && written) {
+    const bool closed = CloseStream(file);
+    MemRelease(buffer);
+    if (!closed && written) {
         WriteFailed("WAD write failed");
     }
 }
@@ -570,7 +623,7 @@ std::int32_t WadCopyBytes(WadFile& destination, WadFile& source, std::int32_t so
     SeekWritePos(destination);
     for (std::int32_t left = size; left > 0;) {
         const std::int32_t piece = std::min(WadPieceSize, left);
-        WadReadBytes(source, buffer, piece);
+        WadReadForCopy(source, buffer, piece);
         WriteRaw(destination, buffer, piece);
         left -= piece;
     }

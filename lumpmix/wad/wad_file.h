@@ -7,6 +7,8 @@
 // (InternalBug otherwise) and every failed file operation ends the program
 // (FatalError), so callers never test results for failure.
 
+#include "wad/wad_map.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -46,12 +48,16 @@ struct WadFile {
     // Farthest offset known to be in use; no seek may go beyond it.
     std::int32_t maxPos = 0;
     std::FILE* file = nullptr;
+    char* streamBuffer = nullptr; // of a stream that writes; from MemAlloc
     std::int16_t mode = 0;
     std::string path; // as given when it was opened or created
-    // While open for reading only, reads bypass the stream: they are served
-    // from a window of the file read with one system call, and seeks only
-    // move readPos. Scattered small reads (identification) stay cheap.
+    // Reads bypass the stream and seeks only move readPos. While open for
+    // reading only the file is mapped (see WadMapOpen) and reads of bytes to
+    // look at copy from the map. Other reads, and every read when the file
+    // is not mapped, are served from a window of the file read with one
+    // system call, so scattered small reads stay cheap.
     std::int64_t readPos = 0;
+    WadMap map;
     unsigned char* window = nullptr; // WadWindowSize bytes from MemAlloc
     std::int64_t windowStart = 0;
     std::int32_t windowLength = 0;
@@ -73,6 +79,8 @@ void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset);
 void WadSetSize(WadFile& wad, std::int32_t size);
 void WadSeek(WadFile& wad, std::int32_t offset);
 std::int32_t WadReadBytes(WadFile& wad, void* buffer, std::int32_t size);
+// As WadReadBytes, for data that is only passed on into another file.
+std::int32_t WadReadForCopy(WadFile& wad, void* buffer, std::int32_t size);
 std::int16_t WadReadInt16(WadFile& wad);
 std::int32_t WadReadInt32(WadFile& wad);
 // Index of the first entry whose name equals `name` over at most 8 bytes
