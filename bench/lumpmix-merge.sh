@@ -1,51 +1,29 @@
 #!/usr/bin/env bash
 # lumpmix's combining and restore commands against plain file operations on
-# the same bytes, measured side by side in one run (median of several runs),
-# with the peak memory of every command.
+# the same bytes, measured side by side in one run (median of several runs,
+# the contenders taking turns), with the peak memory of every command.
 #
-#   -merge of a PWAD of P bytes into a copy of the largest Freedoom IWAD
-#          against `cat PWAD >> copy` (and against the same followed by `sync`,
-#          since -merge puts its data on the disk before switching the header)
-#   -add   against `cp` of as many bytes as it writes
-#   -restor against `truncate` of the merged copy
+#   -merge  of a PWAD of P bytes into a copy of the largest Freedoom IWAD
+#           against `cat PWAD >> copy` then `sync` of the copy (-merge puts
+#           its data on the disk before it switches the header), and against
+#           `cat` alone
+#   -restor of that merged copy, the PWAD gone, against `truncate` of the copy
+#           to its old length + writing the stored PWAD out + `sync` of both
+#   -add    against `cp` of as many bytes as it writes (a new file is on the
+#           disk before it gets its name, so against `cp` + `sync` as well)
+#
+# LUMPMIX=path measures another build of the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-lumpmix=$PWD/build/lumpmix/lumpmix
+lumpmix=${LUMPMIX:-$PWD/build/lumpmix/lumpmix}
 [ -x "$lumpmix" ] || scripts/build.sh release >/dev/null
 iwad=/usr/share/games/doom/freedoom2.wad
-runs=${RUNS:-5}
+runs=${RUNS:-7}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-
-# Seconds taken by a command, as a decimal.
-seconds() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-
-# A 32-bit little-endian number as four bytes.
-le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
-
-# A PWAD of `count` lumps of one MiB of random data each.
-make_pwad() {
-    local file=$1 count=$2 lump=1048576 i
-    {
-        printf 'PWAD'; printf "$(le32 "$count")$(le32 $((12 + count * lump)))"
-        head -c $((count * lump)) /dev/urandom
-        for i in $(seq 0 $((count - 1))); do
-            printf "$(le32 $((12 + i * lump)))$(le32 $lump)"; printf 'BIG%05d' "$i"
-        done
-    } > "$file"
-}
+source "$OLDPWD/bench/lib/lumpmix-bench.sh"
 
 mkdir -p src && cp "$iwad" src/DOOM2.WAD
 printf 'PWAD' > src/one.wad; printf "$(le32 1)$(le32 12)$(le32 0)$(le32 0)MIXEMPTY" >> src/one.wad
@@ -53,49 +31,65 @@ printf 'PWAD' > src/one.wad; printf "$(le32 1)$(le32 12)$(le32 0)$(le32 0)MIXEMP
 (cd src && DOOMWADDIR=. "$lumpmix" -v0 -flats -add one.wad flats.wad >/dev/null)
 make_pwad src/p8.wad 8
 make_pwad src/p16.wad 16
+length=$(stat -c %s "$iwad")
 
 printf '%-46s %10s %10s %7s %12s\n' "operation" "lumpmix s" "plain s" "ratio" "peak RSS KB"
 for pwad in src/p8.wad src/p16.wad; do
-    size=$(stat -c %s "$pwad")
-    merge_times=() cat_times=() sync_times=() restore_times=() truncate_times=()
+    label="-merge P=$(($(stat -c %s "$pwad") / 1048576)) MB"
+    rm -rf m c && mkdir m c
+    cp "$iwad" m/DOOM2.WAD && cp "$iwad" c/DOOM2.WAD
+    merge_t=() cat_t=() sync_t=() restore_t=() plain_restore_t=()
     for _ in $(seq "$runs"); do
-        rm -rf m c && mkdir m c
-        cp "$iwad" m/DOOM2.WAD && cp "$iwad" c/DOOM2.WAD && cp "$pwad" m/in.wad
-        sync
-        merge_times+=("$(cd m && DOOMWADDIR=. seconds "$lumpmix" -v0 -merge in.wad)")
-        cat_times+=("$(seconds sh -c "cat '$pwad' >> c/DOOM2.WAD")")
-        cp "$iwad" c/DOOM2.WAD && sync
-        sync_times+=("$(seconds sh -c "cat '$pwad' >> c/DOOM2.WAD && sync c/DOOM2.WAD")")
-        cp m/DOOM2.WAD c/merged.wad && rm m/in.wad && sync
-        restore_times+=("$(cd m && DOOMWADDIR=. seconds "$lumpmix" -v0 -restor)")
-        truncate_times+=("$(seconds truncate -s "$(stat -c %s "$iwad")" c/merged.wad)")
+        # -merge then -restor bring m/DOOM2.WAD back to the IWAD byte for byte.
+        cp "$pwad" m/IN.WAD && sync
+        merge_t+=("$(cd m && DOOMWADDIR=. elapsed "$lumpmix" -v0 -merge IN.WAD)")
+        t0=$EPOCHREALTIME
+        cat "$pwad" >> c/DOOM2.WAD
+        cat_t+=("$(since "$t0")")
+        truncate -s "$length" c/DOOM2.WAD && sync
+        t0=$EPOCHREALTIME
+        cat "$pwad" >> c/DOOM2.WAD
+        sync c/DOOM2.WAD
+        sync_t+=("$(since "$t0")")
+        rm m/IN.WAD && sync
+        restore_t+=("$(cd m && DOOMWADDIR=. elapsed "$lumpmix" -v0 -restor)")
+        rm -f c/IN.WAD && sync
+        t0=$EPOCHREALTIME
+        truncate -s "$length" c/DOOM2.WAD
+        cat "$pwad" > c/IN.WAD
+        sync c/IN.WAD c/DOOM2.WAD
+        plain_restore_t+=("$(since "$t0")")
     done
-    merge=$(printf '%s\n' "${merge_times[@]}" | median)
-    plain=$(printf '%s\n' "${cat_times[@]}" | median)
-    synced=$(printf '%s\n' "${sync_times[@]}" | median)
-    restore=$(printf '%s\n' "${restore_times[@]}" | median)
-    trunc=$(printf '%s\n' "${truncate_times[@]}" | median)
-    rm -rf m && mkdir m && cp "$iwad" m/DOOM2.WAD && cp "$pwad" m/in.wad
-    rss=$(cd m && DOOMWADDIR=. peak_kb "$lumpmix" -v0 -merge in.wad)
-    rm m/in.wad
+    cmp -s m/DOOM2.WAD "$iwad" || { echo "-restor did not give back the IWAD" >&2; exit 1; }
+    cp "$pwad" m/IN.WAD
+    rss=$(cd m && DOOMWADDIR=. peak_kb "$lumpmix" -v0 -merge IN.WAD)
+    rm m/IN.WAD
     rss_restore=$(cd m && DOOMWADDIR=. peak_kb "$lumpmix" -v0 -restor)
-    label="-merge P=$((size / 1048576)) MB"
-    printf '%-46s %10.3f %10.3f %7s %12s\n' "$label vs cat" "$merge" "$plain" "$(ratio "$merge" "$plain")" "$rss"
-    printf '%-46s %10.3f %10.3f %7s %12s\n' "$label vs cat+sync" "$merge" "$synced" "$(ratio "$merge" "$synced")" "$rss"
-    printf '%-46s %10.3f %10.3f %7s %12s\n' "-restor (after $label) vs truncate" "$restore" "$trunc" "$(ratio "$restore" "$trunc")" "$rss_restore"
+    merge=$(median "${merge_t[@]}")
+    row "$label vs cat+sync" "$merge" "$(median "${sync_t[@]}")" "$rss" "(target <= 1.1)"
+    row "$label vs cat" "$merge" "$(median "${cat_t[@]}")" "$rss"
+    row "-restor (after $label) vs truncate+write+sync" "$(median "${restore_t[@]}")" \
+        "$(median "${plain_restore_t[@]}")" "$rss_restore" "(target <= 1.2)"
 done
 
-add_times=() cp_times=()
+add_t=() cp_t=() cp_sync_t=()
 for _ in $(seq "$runs"); do
-    rm -f src/out.wad src/copy.wad
-    add_times+=("$(cd src && DOOMWADDIR=. seconds "$lumpmix" -v0 -add one.wad out.wad)")
-    cp_times+=("$(seconds cp src/out.wad src/copy.wad)")
+    rm -f src/out.wad src/copy.wad && sync
+    add_t+=("$(cd src && DOOMWADDIR=. elapsed "$lumpmix" -v0 -add one.wad out.wad)")
+    sync
+    cp_t+=("$(elapsed cp src/out.wad src/copy.wad)")
+    rm -f src/copy.wad && sync
+    t0=$EPOCHREALTIME
+    cp src/out.wad src/copy.wad
+    sync src/copy.wad
+    cp_sync_t+=("$(since "$t0")")
 done
-add=$(printf '%s\n' "${add_times[@]}" | median)
-copy=$(printf '%s\n' "${cp_times[@]}" | median)
+add=$(median "${add_t[@]}")
 rm -f src/out.wad
 rss=$(cd src && DOOMWADDIR=. peak_kb "$lumpmix" -v0 -add one.wad out.wad)
-printf '%-46s %10.3f %10.3f %7s %12s\n' "-add ($(($(stat -c %s src/out.wad) / 1048576)) MB) vs cp" "$add" "$copy" "$(ratio "$add" "$copy")" "$rss"
+label="-add ($(($(stat -c %s src/out.wad) / 1048576)) MB)"
+row "$label vs cp" "$add" "$(median "${cp_t[@]}")" "$rss" "(target <= 1.2)"
+row "$label vs cp+sync" "$add" "$(median "${cp_sync_t[@]}")" "$rss"
 
 for cmd in append join; do
     rm -rf j && mkdir j && cp "$iwad" j/DOOM2.WAD && cp src/flats.wad j/a.wad && cp src/one.wad j/b.wad
@@ -103,4 +97,4 @@ for cmd in append join; do
     rss=$(cd j && DOOMWADDIR=. peak_kb "$lumpmix" -v0 "${args[@]}")
     printf '%-46s %10s %10s %7s %12s\n' "-$cmd" "" "" "" "$rss"
 done
-echo "peak RSS limit: 16384 KB"
+echo "peak RSS limit: 8192 KB"
