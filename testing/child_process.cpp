@@ -36,12 +36,6 @@ std::string InputFile(const std::string& text) {
     return "/dev/null";
 }
 
-void RemoveInput(const std::string& path) {
-    if (path != "/dev/null") {
-        std::remove(path.c_str());
-    }
-}
-
 std::string CaptureFile(const char* stream) {
     std::string pattern = std::string("/tmp/child-") + stream + "-XXXXXX";
     int fd = mkstemp(pattern.data());
@@ -51,23 +45,68 @@ std::string CaptureFile(const char* stream) {
     return pattern;
 }
 
-// Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecChild(const ChildRequest& request, const std::vector<char*>& argv,
-                            const std::string& inPath, const std::string& outPath,
-                            const std::string& errPath) {
+// The files a child's standard streams come from and go to.
+struct ChildStreams {
+    std::string in = "/dev/null";
+    std::string out = CaptureFile("out");
+    std::string err; // empty: into the output's file
+};
+
+// In the child, before anything else: its own process group, so that the
+// time limit kills whatever it started, and the streams. Only
+// async-signal-safe calls.
+bool EnterChild(const ChildStreams& streams) {
     setpgid(0, 0);
-    if (!request.workDir.empty() && chdir(request.workDir.c_str()) != 0) {
-        _exit(127);
-    }
-    int in = open(inPath.c_str(), O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
-    int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
+    const int in = open(streams.in.c_str(), O_RDONLY);
+    const int out = open(streams.out.c_str(), O_WRONLY | O_TRUNC);
+    const int err = streams.err.empty() ? out : open(streams.err.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0) {
-        _exit(127);
+        return false;
     }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    return true;
+}
+
+// Waits for the child, killing its process group at the time limit.
+void Collect(pid_t pid, ChildResult& result) {
+    result.started = true;
+    const auto deadline = std::chrono::steady_clock::now() + ChildTimeLimit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.exitCode = 128 + WTERMSIG(status);
+    }
+}
+
+void RemoveFiles(const ChildStreams& streams, ChildResult& result) {
+    if (streams.in != "/dev/null") {
+        std::remove(streams.in.c_str());
+    }
+    result.out = SlurpAndRemove(streams.out);
+    if (!streams.err.empty()) {
+        result.err = SlurpAndRemove(streams.err);
+    }
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void ExecChild(const ChildRequest& request, const std::vector<char*>& argv,
+                            const ChildStreams& streams) {
+    if (!EnterChild(streams) || (!request.workDir.empty() && chdir(request.workDir.c_str()) != 0)) {
+        _exit(127);
+    }
     if (request.fileSizeLimit >= 0) {
         const rlimit limit{static_cast<rlim_t>(request.fileSizeLimit),
                            static_cast<rlim_t>(request.fileSizeLimit)};
@@ -89,58 +128,67 @@ ChildResult RunChild(const ChildRequest& request) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    const std::string inPath = request.input.empty() ? "/dev/null" : InputFile(request.input);
-    const std::string outPath = CaptureFile("out");
-    const std::string errPath = CaptureFile("err");
+    ChildStreams streams;
+    if (!request.input.empty()) {
+        streams.in = InputFile(request.input);
+    }
+    if (!request.errorIntoOutput) {
+        streams.err = CaptureFile("err");
+    }
 
     // The environment is changed around fork only; the test runs single-threaded.
     std::vector<std::pair<std::string, std::string>> saved;
     std::vector<std::string> unset;
-    for (const auto& [name, value] : request.env) {
+    const auto keep = [&](const std::string& name) {
         if (const char* old = std::getenv(name.c_str())) {
             saved.emplace_back(name, old);
         } else {
             unset.push_back(name);
         }
+    };
+    for (const std::string& name : request.unsetEnv) {
+        keep(name);
+        unsetenv(name.c_str());
+    }
+    for (const auto& [name, value] : request.env) {
+        keep(name);
         setenv(name.c_str(), value.c_str(), 1);
     }
-    pid_t pid = fork();
+    const pid_t pid = fork();
     if (pid == 0) {
-        ExecChild(request, argv, inPath, outPath, errPath);
+        ExecChild(request, argv, streams);
     }
-    for (const auto& [name, value] : saved) {
-        setenv(name.c_str(), value.c_str(), 1);
+    // In reverse, so that a name changed twice gets its first value back.
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        setenv(it->first.c_str(), it->second.c_str(), 1);
     }
     for (const std::string& name : unset) {
         unsetenv(name.c_str());
     }
-    if (pid < 0) {
-        RemoveInput(inPath);
-        SlurpAndRemove(outPath);
-        SlurpAndRemove(errPath);
-        return result;
+    if (pid >= 0) {
+        Collect(pid, result);
     }
-    result.started = true;
+    RemoveFiles(streams, result);
+    return result;
+}
 
-    const auto deadline = std::chrono::steady_clock::now() + request.timeout;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(-pid, SIGKILL);
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.timedOut = true;
-            break;
+ChildResult RunInChild(const std::function<void()>& body) {
+    ChildResult result;
+    ChildStreams streams;
+    streams.err = CaptureFile("err");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!EnterChild(streams)) {
+            _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        body();
+        std::exit(0);
     }
-    if (WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.exitCode = 128 + WTERMSIG(status);
+    if (pid >= 0) {
+        Collect(pid, result);
     }
-    RemoveInput(inPath);
-    result.out = SlurpAndRemove(outPath);
-    result.err = SlurpAndRemove(errPath);
+    RemoveFiles(streams, result);
     return result;
 }

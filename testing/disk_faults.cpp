@@ -186,13 +186,8 @@ std::string Describe(const FileCall& call) {
 }
 
 ScratchFileSystem::ScratchFileSystem(long long size) {
-    std::string pattern = (fs::temp_directory_path() / "disk-faults-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch directory");
-    }
-    root = pattern;
     const std::string options = "size=" + std::to_string(size) + ",mode=0755";
-    if (mount("tmpfs", root.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
+    if (mount("tmpfs", root.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
         mounted = true;
     } else {
         refusal = std::strerror(errno);
@@ -203,15 +198,13 @@ ScratchFileSystem::ScratchFileSystem(long long size) {
 ScratchFileSystem::~ScratchFileSystem() {
     if (mounted) {
         // Detached, so that a file a failed test left open cannot keep it.
-        umount2(root.c_str(), MNT_DETACH);
+        umount2(root.Path().c_str(), MNT_DETACH);
     }
-    std::error_code error;
-    fs::remove_all(root, error);
 }
 
 long long ScratchFileSystem::FreeBytes() const {
     struct statvfs info {};
-    if (statvfs(root.c_str(), &info) != 0) {
+    if (statvfs(root.Path().c_str(), &info) != 0) {
         return 0;
     }
     return static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize);
@@ -221,7 +214,7 @@ void ScratchFileSystem::LeaveFree(long long bytes) {
     if (!mounted) {
         throw std::logic_error("only a file system of its own may be filled up");
     }
-    const fs::path filler = root / "filler";
+    const fs::path filler = root.Path() / "filler";
     fs::remove(filler);
     long long left = FreeBytes() - bytes;
     const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 // A file as the tests compare it: its bytes and permission bits.
 struct FileState {
     std::vector<std::uint8_t> bytes;
@@ -85,14 +87,14 @@ class ScratchFileSystem {
     // Why the file system could not be mounted.
     const std::string& Refusal() const { return refusal; }
     // A directory inside the file system for the test's files.
-    std::filesystem::path Directory() const { return root / "files"; }
+    std::filesystem::path Directory() const { return root.Path() / "files"; }
     // Takes up the space, but `bytes` (rounded down to whole blocks), with a
     // file of its own beside Directory().
     void LeaveFree(long long bytes);
     long long FreeBytes() const;
 
   private:
-    std::filesystem::path root;
+    TempDir root;
     bool mounted = false;
     std::string refusal;
 };

@@ -4,6 +4,7 @@
 // command that failed for space says why and leaves every file as it was.
 #include "testing/child_process.h"
 #include "testing/disk_faults.h"
+#include "testing/temp_dir.h"
 #include "tests/freedoom_fixtures.h"
 #include "tests/in_place_commands.h"
 #include "tests/wad_builder.h"

@@ -90,7 +90,6 @@ EngineVerdict EngineJudge(const std::string& workDir, const std::string& iwad,
     request.workDir = workDir;
     request.env = {
         {"HOME", home.string()}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-    request.timeout = std::chrono::seconds(60);
     ChildResult run = RunChild(request);
     verdict.exitCode = run.exitCode;
     verdict.output = run.out + run.err;

@@ -1,6 +1,8 @@
 #include "ident/entry_lists.h"
 #include "shell/memory.h"
 #include "shell/messages.h"
+#include "shell/shell.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
@@ -91,7 +93,7 @@ class EntryListsTest : public ::testing::Test {
         for (const KindEntry& entry : entries) {
             wad.entries.push_back(Filled(entry.name, entry.size));
         }
-        return dir.WriteWad(file, wad);
+        return dir.Write(file, BuildWadBytes(wad));
     }
 
     static EntryKind* Kinds(const std::vector<KindEntry>& entries) {
@@ -114,7 +116,7 @@ class EntryListsTest : public ::testing::Test {
                   const MergeSetup& setup = {}) {
         const std::string firstPath = WriteWad("first.wad", first);
         const std::string secondPath = WriteWad("second.wad", second);
-        const Ended ended = RunInChild([&] {
+        const ChildResult ended = RunInChild([&] {
             WadFile a;
             WadFile b;
             WadOpenRead(a, firstPath.c_str());

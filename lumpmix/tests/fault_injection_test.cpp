@@ -1,6 +1,7 @@
 // In-place commands stopped by failing writes at points across their whole
 // run must leave their target reading exactly as before.
 #include "testing/child_process.h"
+#include "testing/temp_dir.h"
 #include "tests/freedoom_fixtures.h"
 #include "tests/in_place_commands.h"
 #include "tests/wad_builder.h"

@@ -1,5 +1,6 @@
 #include "shell/files.h"
 #include "shell/messages.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 
@@ -59,7 +60,7 @@ TEST_F(NewFileTest, ANewFileNeverReplacesOneThatAppearedMeanwhile) {
 }
 
 TEST_F(NewFileTest, AFatalEndRemovesTheUnfinishedFile) {
-    const Ended ended = RunInChild([&] {
+    const ChildResult ended = RunInChild([&] {
         std::FILE* file = NewFileOpen((dir.Path() / "OUT.WAD").c_str());
         std::fputs("half", file);
         FatalError("Stopped");

@@ -1,6 +1,7 @@
 // -wadir on Freedoom's IWADs, through the built program: real WADs nobody on
 // the project wrote.
 
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 
@@ -46,7 +47,7 @@ TEST_P(FreedoomListing, ListsEveryEntryWithItsKind) {
     const auto before = fs::last_write_time(iwad);
     RunOptions options;
     options.setEnv["DOOMWADDIR"] = game.Path().string();
-    const Ended ended = RunLumpmix({"-wadir"}, options);
+    const ChildResult ended = RunLumpmix({"-wadir"}, options);
     ASSERT_EQ(ended.exitCode, 0) << ended.err;
     EXPECT_EQ(ended.err, "");
     EXPECT_NE(
@@ -82,7 +83,7 @@ TEST(FreedoomListing, SpritesOptionHidesFlatsAndMarkers) {
     }
     TempDir game;
     fs::create_symlink(iwad, game.Path() / "DOOM.WAD");
-    const Ended ended = RunLumpmix({"-doom", game.Path().string(), "-sprites", "-wadir"});
+    const ChildResult ended = RunLumpmix({"-doom", game.Path().string(), "-sprites", "-wadir"});
     ASSERT_EQ(ended.exitCode, 0) << ended.err;
     std::map<std::string, int> counts = CountDescriptions(ended.out);
     EXPECT_EQ(counts["Flat"], 0);
@@ -93,15 +94,15 @@ TEST(FreedoomListing, SpritesOptionHidesFlatsAndMarkers) {
 class HostileWads : public ::testing::Test {
   protected:
     // Lists `pwad` with a small valid main WAD in the current directory.
-    Ended ListPwad(const TestWad& pwad) {
+    ChildResult ListPwad(const TestWad& pwad) {
         TestWad main;
         main.identification = "IWAD";
         main.entries = {WithData("PNAMES", PnamesData({"WALL1"}))};
-        dir.WriteWad("doom.wad", main);
-        const std::string path = dir.WriteWad("hostile.wad", pwad);
+        dir.Write("doom.wad", BuildWadBytes(main));
+        const std::string path = dir.Write("hostile.wad", BuildWadBytes(pwad));
         RunOptions options;
         options.workDir = dir.Path().string();
-        const Ended ended = RunLumpmix({"-wadir", "hostile.wad"}, options);
+        const ChildResult ended = RunLumpmix({"-wadir", "hostile.wad"}, options);
         EXPECT_EQ(ReadFileBytes(path), BuildWadBytes(pwad)); // never changed
         return ended;
     }
@@ -127,7 +128,7 @@ TEST_F(HostileWads, EndWithTheirMessageNeverACrash) {
     add([](TestWad& w) { w.entries[0].start = -50; }, outside);
     add([](TestWad& w) { w.entries[0].start = 0x7FFFFFF0; }, outside);
     for (const auto& [wad, message] : cases) {
-        const Ended ended = ListPwad(wad);
+        const ChildResult ended = ListPwad(wad);
         EXPECT_EQ(ended.exitCode, 251) << message;
         EXPECT_EQ(ended.err, "\nError: *** " + message + " ***\n");
     }
@@ -139,7 +140,7 @@ TEST_F(HostileWads, OddNameBytesAreListedAsStars) {
                           "B\xE9",
                           4),
                    Filled("lower", 4)};
-    const Ended ended = ListPwad(wad);
+    const ChildResult ended = ListPwad(wad);
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_NE(ended.out.find("A*B*             4\t?\n"), std::string::npos);
     EXPECT_NE(ended.out.find("LOWER            4\t?\n"), std::string::npos);

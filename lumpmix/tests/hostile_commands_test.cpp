@@ -1,6 +1,7 @@
 // Hostile and damaged WADs given to the combining commands: each is refused
 // as bad input (exit 251) before any file is touched, and no new file is left.
 #include "testing/child_process.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 
@@ -87,7 +88,7 @@ class HostileCommands : public ::testing::Test {
         WriteFileBytes(dir.Path() / "GOOD.WAD", BuildWadBytes(GoodPwad()));
     }
 
-    Ended Lumpmix(const std::vector<std::string>& args) {
+    ChildResult Lumpmix(const std::vector<std::string>& args) {
         RunOptions options;
         options.workDir = dir.Path().string();
         return RunLumpmix(args, options);
@@ -117,7 +118,7 @@ TEST_F(HostileCommands, EntriesOutsideTheirFileAreRefusedBeforeAnythingIsWritten
         for (const auto& command : commands) {
             SCOPED_TRACE(std::string(hostile.what) + ": " + command[0] + " " + command[1]);
             const Snapshot before = TakeSnapshot(dir.Path());
-            const Ended ended = Lumpmix(command);
+            const ChildResult ended = Lumpmix(command);
             EXPECT_EQ(ended.exitCode, 251) << ended.err;
             EXPECT_EQ(ended.err,
                       "\nError: *** WAD BAD.WAD: entry BADSPR lies outside the file ***\n");
@@ -150,7 +151,7 @@ TEST_F(HostileCommands, AJoinOfTwoTextureSetsNeedsTheMainWadsTextures) {
     WriteFileBytes(dir.Path() / "DOOM.WAD", BuildWadBytes(main));
     WriteFileBytes(dir.Path() / "OTHER.WAD", BuildWadBytes(GoodPwad()));
     const Snapshot before = TakeSnapshot(dir.Path());
-    const Ended ended = Lumpmix({"-join", "GOOD.WAD", "OTHER.WAD"});
+    const ChildResult ended = Lumpmix({"-join", "GOOD.WAD", "OTHER.WAD"});
     EXPECT_EQ(ended.exitCode, 251);
     EXPECT_EQ(ended.err, "\nError: *** Can't find TEXTURE1 in main WAD ***\n");
     EXPECT_TRUE(TakeSnapshot(dir.Path()) == before);

@@ -4,6 +4,8 @@
 #include "merge/patch_names.h"
 #include "shell/memory.h"
 #include "shell/messages.h"
+#include "shell/shell.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
@@ -28,7 +30,8 @@ class Identification : public ::testing::Test {
     // The kind of every entry, by directory position.
     std::vector<EntryKind> Kinds(const TestWad& wad, bool patchWad,
                                  const Bytes& mainPnames = PnamesData({})) {
-        const std::string path = dir.WriteWad("id" + std::to_string(count++) + ".wad", wad);
+        const std::string path =
+            dir.Write("id" + std::to_string(count++) + ".wad", BuildWadBytes(wad));
         WadFile file;
         WadOpenRead(file, path.c_str());
         EntryKind* kinds = patchWad ? IdentifyPwad(file, mainPnames.data(),
@@ -175,9 +178,9 @@ TEST_F(Identification, GraphicsByNameOrByShape) {
 TEST_F(Identification, NeedsAWadOpenForReadingOnly) {
     TestWad wad;
     wad.entries = {Filled("A", 4)};
-    const std::string path = dir.WriteWad("m.wad", wad);
+    const std::string path = dir.Write("m.wad", BuildWadBytes(wad));
     for (const auto& [patchWad, tag] : {std::pair{false, "IdnOeI"}, {true, "IdnOeP"}}) {
-        const Ended ended = RunInChild([&, patchWad = patchWad] {
+        const ChildResult ended = RunInChild([&, patchWad = patchWad] {
             WadFile file;
             WadOpenModify(file, path.c_str());
             patchWad ? IdentifyPwad(file, nullptr, 0) : IdentifyIwad(file, nullptr, 0);
@@ -254,16 +257,16 @@ class Listing : public Identification {
                         Marker("S_END"),          Marker("F_START"),
                         Filled("FLOOR0_1", 4096), Marker("F_END"),
                         Filled("DPPISTOL", 20),   Filled("X", 3)};
-        return dir.WriteWad("DOOM.WAD", main);
+        return dir.Write("DOOM.WAD", BuildWadBytes(main));
     }
-    Ended List(const std::string& mainPath, const char* pwad, SelectMask mask) {
+    ChildResult List(const std::string& mainPath, const char* pwad, SelectMask mask) {
         return RunInChild([&] { ListWadDirectory(mainPath.c_str(), pwad, mask); });
     }
 };
 
 TEST_F(Listing, ListsEveryEntryWithSizeAndDescription) {
     const std::string main = MainWad();
-    const Ended ended = List(main, nullptr, SelectAll);
+    const ChildResult ended = List(main, nullptr, SelectAll);
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_EQ(ended.out, "\nListing of WAD directory for " + main +
                              "\n\n"
@@ -298,9 +301,9 @@ TEST_F(Listing, PatchWadIsListedWithItsOwnChecks) {
     const std::string main = MainWad();
     TestWad pwad;
     pwad.entries = {Filled("DPPISTOL", 20, 0), WithData("WALL1", PictureData(8, 8))};
-    const std::string path = dir.WriteWad("mine.wad", pwad);
+    const std::string path = dir.Write("mine.wad", BuildWadBytes(pwad));
     const Bytes before = ReadFileBytes(path);
-    const Ended ended = RunInChild([&] {
+    const ChildResult ended = RunInChild([&] {
         SetVerbosity(2);
         ListWadDirectory(main.c_str(), path.c_str(), SelectAll);
     });
@@ -317,8 +320,8 @@ TEST_F(Listing, PatchWadIsListedWithItsOwnChecks) {
 TEST_F(Listing, MainWadWithoutPnamesIsFatal) {
     TestWad main;
     main.entries = {Filled("PLAYPAL", 768)};
-    const std::string path = dir.WriteWad("DOOM.WAD", main);
-    const Ended ended = List(path, nullptr, SelectAll);
+    const std::string path = dir.Write("DOOM.WAD", BuildWadBytes(main));
+    const ChildResult ended = List(path, nullptr, SelectAll);
     EXPECT_EQ(ended.exitCode, 251);
     EXPECT_EQ(ended.err, Framed("Can't find PNAMES in main WAD"));
 }

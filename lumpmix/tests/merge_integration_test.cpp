@@ -1,6 +1,7 @@
 // The combining commands and the restore command on copies of the Freedoom
 // IWADs, with the real game as judge of what they write.
 #include "shell/files.h"
+#include "testing/temp_dir.h"
 #include "tests/engine_judge.h"
 #include "tests/freedoom_fixtures.h"
 #include "tests/run_program.h"
@@ -31,7 +32,7 @@ class MergeIntegrationTest : public ::testing::TestWithParam<const FreedoomIwad*
         WriteFileBytes(dir.Path() / "MONSTER.WAD", monster);
     }
 
-    Ended Lumpmix(const std::vector<std::string>& args) {
+    ChildResult Lumpmix(const std::vector<std::string>& args) {
         RunOptions options;
         options.workDir = dir.Path().string();
         options.setEnv = {{"DOOMWADDIR", dir.Path().string()}};
@@ -54,7 +55,7 @@ class MergeIntegrationTest : public ::testing::TestWithParam<const FreedoomIwad*
 
 TEST_P(MergeIntegrationTest, MergedMainWadPlaysAndTwoRestoresGiveItBack) {
     const Bytes original = ReadFileBytes(mainPath);
-    const Ended merge = Lumpmix({"-merge", "MONSTER.WAD"});
+    const ChildResult merge = Lumpmix({"-merge", "MONSTER.WAD"});
     ASSERT_EQ(merge.exitCode, 0) << merge.err;
     EXPECT_NE(merge.out.find("The WAD file " + mainPath.string() + " will be modified\n"),
               std::string::npos)
@@ -100,7 +101,7 @@ TEST_P(MergeIntegrationTest, MergedMainWadPlaysAndTwoRestoresGiveItBack) {
     EXPECT_EQ(ReadFileBytes(mainPath), merged);
     EXPECT_EQ(GetFileTime(mainPath.c_str()), OldTime + 60);
     EXPECT_EQ(ReadFileBytes(Path("GRAPHIC.WAD")), graphic);
-    const Ended restore = Lumpmix({"-restor", mainPath.string()});
+    const ChildResult restore = Lumpmix({"-restor", mainPath.string()});
     ASSERT_EQ(restore.exitCode, 0) << restore.err;
     EXPECT_NE(restore.out.find("Restoration of " + mainPath.string() + " should be successful.\n"),
               std::string::npos);
@@ -110,7 +111,7 @@ TEST_P(MergeIntegrationTest, MergedMainWadPlaysAndTwoRestoresGiveItBack) {
 }
 
 TEST_P(MergeIntegrationTest, AddedPwadPlaysOverTheIwadAndIsNeverOverwritten) {
-    const Ended add = Lumpmix({"-add", "MONSTER.WAD", "OUT.WAD"});
+    const ChildResult add = Lumpmix({"-add", "MONSTER.WAD", "OUT.WAD"});
     ASSERT_EQ(add.exitCode, 0) << add.err;
     EXPECT_NE(add.out.find("Addition of Sprites and Floors is complete\n"), std::string::npos);
     const LumpSource out(Path("OUT.WAD"));
@@ -126,7 +127,7 @@ TEST_P(MergeIntegrationTest, AddedPwadPlaysOverTheIwadAndIsNeverOverwritten) {
     EXPECT_TRUE(verdict.playedThrough) << verdict.failure << "\n" << verdict.output;
 
     const Bytes written = ReadFileBytes(Path("OUT.WAD"));
-    const Ended again = Lumpmix({"-add", "MONSTER.WAD", "OUT.WAD"});
+    const ChildResult again = Lumpmix({"-add", "MONSTER.WAD", "OUT.WAD"});
     EXPECT_EQ(again.exitCode, 251);
     EXPECT_EQ(again.err, "\nError: *** Won't overwrite existing file OUT.WAD ***\n");
     EXPECT_EQ(ReadFileBytes(Path("OUT.WAD")), written);
@@ -152,7 +153,7 @@ TEST_P(PwadIntegrationTest, AppendCopiesTheMainWadsSpritesAndFlatsAndRestores) {
     const std::vector<std::string> flats = appended.Between("F1_START", "F1_END");
     EXPECT_EQ(std::count(flats.begin(), flats.end(), "NUKAGE1"), 1);
 
-    const Ended restore = Lumpmix({"-restor", "MONSTER.WAD"});
+    const ChildResult restore = Lumpmix({"-restor", "MONSTER.WAD"});
     ASSERT_EQ(restore.exitCode, 0) << restore.err;
     EXPECT_EQ(ReadFileBytes(Path("MONSTER.WAD")), original);
     // Nothing is stored inside an appended PWAD, so nothing is re-created.
@@ -170,7 +171,7 @@ TEST_P(PwadIntegrationTest, AppendCopiesTheMainWadsSpritesAndFlatsAndRestores) {
 TEST_P(PwadIntegrationTest, JoinMergesBothTextureSetsAndRestores) {
     WriteFileBytes(Path("TEXTURES.WAD"), BuildWadBytes(TexturePwad(*iwad, "JOINTEX", "JOINPAT")));
     const Bytes textures = ReadFileBytes(Path("TEXTURES.WAD"));
-    const Ended join = Lumpmix({"-join", "MONSTER.WAD", "TEXTURES.WAD"});
+    const ChildResult join = Lumpmix({"-join", "MONSTER.WAD", "TEXTURES.WAD"});
     ASSERT_EQ(join.exitCode, 0) << join.err;
     const LumpSource joined(Path("MONSTER.WAD"));
     // One merged TEXTURE1, then one merged PNAMES, after the flats.
@@ -200,7 +201,7 @@ TEST_P(PwadIntegrationTest, JoinMergesBothTextureSetsAndRestores) {
 TEST_P(PwadIntegrationTest, JoinWithOneTextureSetMovesItToTheEndOfTheOtherEntries) {
     WriteFileBytes(Path("GRAPHIC.WAD"), BuildWadBytes(GraphicPwad(*iwad)));
     WriteFileBytes(Path("TEXTURES.WAD"), BuildWadBytes(TexturePwad(*iwad, "JOINTEX", "JOINPAT")));
-    const Ended join = Lumpmix({"-join", "GRAPHIC.WAD", "TEXTURES.WAD"});
+    const ChildResult join = Lumpmix({"-join", "GRAPHIC.WAD", "TEXTURES.WAD"});
     ASSERT_EQ(join.exitCode, 0) << join.err;
     EXPECT_EQ(join.out.find("Merging TEXTURE1"), std::string::npos);
     const LumpSource joined(Path("GRAPHIC.WAD"));

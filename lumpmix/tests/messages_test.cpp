@@ -1,6 +1,7 @@
 #include "shell/banner.h"
 #include "shell/memory.h"
 #include "shell/messages.h"
+#include "shell/shell.h"
 #include "tests/run_program.h"
 
 #include <cstring>
@@ -17,7 +18,7 @@ class MessagesTest : public ::testing::Test {
 };
 
 TEST_F(MessagesTest, FatalErrorIsFramedOnStandardErrorEvenAtVerbosityZero) {
-    const Ended ended = RunInChild([] {
+    const ChildResult ended = RunInChild([] {
         SetVerbosity(0);
         Say(1, "hidden");
         FatalError("WAD %s is empty", "x.wad");
@@ -28,13 +29,13 @@ TEST_F(MessagesTest, FatalErrorIsFramedOnStandardErrorEvenAtVerbosityZero) {
 }
 
 TEST_F(MessagesTest, InternalBugNamesItsTagAndAsksForAReport) {
-    const Ended ended = RunInChild([] { InternalBug("WadSk>"); });
+    const ChildResult ended = RunInChild([] { InternalBug("WadSk>"); });
     EXPECT_EQ(ended.exitCode, 246);
     EXPECT_EQ(ended.err, "\nBug: *** WadSk> ***\nPlease report that bug.\n");
 }
 
 TEST_F(MessagesTest, ProgressLineIsFlushedBeforeTheErrorThatEndsIt) {
-    const Ended ended = RunInChild([] {
+    const ChildResult ended = RunInChild([] {
         Say(2, "PWAD entry identification...");
         Warn("entry %.8s might be ignored by DOOM.", "ABCDEFGHIJ");
         FatalError("Can't read WAD");
@@ -47,7 +48,7 @@ TEST_F(MessagesTest, ProgressLineIsFlushedBeforeTheErrorThatEndsIt) {
 TEST_F(MessagesTest, FatalEndsRunTheCleanUpsOnceEachThenTheEnd) {
     static int cleanups = 0;
     static int endedWith = 0;
-    const Ended ended = RunInChild([] {
+    const ChildResult ended = RunInChild([] {
         const auto cleanup = [] { Print("cleanup %d;", ++cleanups); };
         AtFatalEnd(cleanup);
         AtFatalEnd(cleanup);
@@ -63,7 +64,7 @@ TEST_F(MessagesTest, FatalEndsRunTheCleanUpsOnceEachThenTheEnd) {
     EXPECT_EQ(ended.exitCode, 7);
     EXPECT_EQ(ended.out, "cleanup 1;end 246;");
     // Without an installed end, and when the end returns, the process exits.
-    const Ended fatal = RunInChild([] {
+    const ChildResult fatal = RunInChild([] {
         AtFatalEnd([] { Print("cleanup;"); });
         SetFatalEnd([](int) {});
         FatalError("Bad");
@@ -83,7 +84,7 @@ TEST_F(MessagesTest, TrackedBlocksAreReleasedAllAtOnce) {
 }
 
 TEST_F(MessagesTest, SayFollowsTheVerbosityLevelAndPrintIgnoresIt) {
-    const Ended ended = RunInChild([] {
+    const ChildResult ended = RunInChild([] {
         for (int level = 0; level <= 4; ++level) {
             SetVerbosity(level);
             Say(1, "1");
@@ -106,7 +107,7 @@ TEST_F(MessagesTest, VerbosityIsClampedToZeroToFour) {
 }
 
 TEST_F(MessagesTest, AllocatingNothingWarnsAndGivesAUsableByte) {
-    const Ended ended = RunInChild([] {
+    const ChildResult ended = RunInChild([] {
         for (std::int32_t size : {0, -5}) {
             auto* block = static_cast<unsigned char*>(MemAlloc(size));
             block[0] = 7;
@@ -139,7 +140,7 @@ TEST_F(MessagesTest, ResizeKeepsTheContents) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(MessagesTest, RunningOutOfMemoryIsFatalWithTheSize) {
-    const Ended ended = RunInChild([] {
+    const ChildResult ended = RunInChild([] {
         const rlimit limit{256 << 20, 256 << 20};
         setrlimit(RLIMIT_AS, &limit);
         MemAlloc(0x7FFFFFFF);
@@ -170,7 +171,7 @@ TEST_F(MessagesTest, MemMoveCopiesUpTo65535BytesAscending) {
 TEST_F(MessagesTest, MemMoveOutsideItsLimitsIsABug) {
     const std::pair<std::int32_t, std::string> cases[] = {{65536, "MovSup"}, {-1, "MovInf"}};
     for (const auto& [size, tag] : cases) {
-        const Ended ended = RunInChild([size = size] {
+        const ChildResult ended = RunInChild([size = size] {
             static unsigned char buffer[70000];
             MemMove(buffer, buffer + 1000, size);
         });
@@ -181,12 +182,12 @@ TEST_F(MessagesTest, MemMoveOutsideItsLimitsIsABug) {
 
 TEST_F(MessagesTest, ByteOrderCheckRefusesAnythingButLittleEndian) {
     CheckByteOrder(0x24061968u); // returns
-    const Ended big = RunInChild([] { CheckByteOrder(0x68190624u); });
+    const ChildResult big = RunInChild([] { CheckByteOrder(0x68190624u); });
     EXPECT_EQ(big.exitCode, 251);
     EXPECT_EQ(big.out, "Wrong processor architecture!\n");
     EXPECT_EQ(big.err,
               "\nError: *** Recompile Lumpmix for LITTLE_ENDIAN (68040 or SPARC or R6000) ***\n");
-    const Ended other = RunInChild([] { CheckByteOrder(0x19682406u); });
+    const ChildResult other = RunInChild([] { CheckByteOrder(0x19682406u); });
     EXPECT_EQ(other.exitCode, 251);
     EXPECT_EQ(other.err, "\nError: *** Lumpmix needs a little-endian processor; this one stores "
                          "0x24061968 as 0x19682406 ***\n");

@@ -1,6 +1,7 @@
 #include "shell/byte_order.h"
 #include "shell/files.h"
 #include "shell/names.h"
+#include "testing/temp_dir.h"
 #include "tests/wad_builder.h"
 
 #include <cstdio>

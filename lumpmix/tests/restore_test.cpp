@@ -2,6 +2,8 @@
 #include "shell/files.h"
 #include "shell/memory.h"
 #include "shell/messages.h"
+#include "shell/shell.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 #include "wad/restore.h"
@@ -37,7 +39,7 @@ class RestoreTest : public ::testing::Test {
                 Filled("E" + std::to_string(i), 32, static_cast<std::uint8_t>(i)));
         }
         wad.tail = Bytes(tail, 0x5A);
-        const std::string path = dir.WriteWad(name, wad);
+        const std::string path = dir.Write(name, BuildWadBytes(wad));
         SetFileTime(path.c_str(), OldTime);
         return path;
     }
@@ -45,8 +47,8 @@ class RestoreTest : public ::testing::Test {
     // Changes the WAD in place as the combining commands do: one new entry
     // with data, and, when `other` is given, that WAD's whole image stored
     // inside (the merge's internal WAD). Returns what the change printed.
-    Ended Change(const std::string& path, const std::string& other = "",
-                 const std::string& otherName = "") {
+    ChildResult Change(const std::string& path, const std::string& other = "",
+                       const std::string& otherName = "") {
         return RunInChild([&] {
             WadFile wad;
             WadOpenRead(wad, path.c_str());
@@ -78,7 +80,7 @@ class RestoreTest : public ::testing::Test {
     }
 
     // Restores in a child whose current directory is the test's directory.
-    Ended Restore(const std::string& path) {
+    ChildResult Restore(const std::string& path) {
         return RunInChild([&] {
             if (chdir(dir.Path().c_str()) != 0) {
                 std::_Exit(127);
@@ -94,7 +96,7 @@ TEST_F(RestoreTest, AChangeGrowsTheFileAndPrintsHowToUndoIt) {
     const std::string path = MakeWad("a.wad", 0x902, 8); // 12 + 0x902 * 48 + 8 = 110708 bytes
     const Bytes before = ReadFileBytes(path);
     ASSERT_EQ(before.size(), 110708u);
-    const Ended change = Change(path);
+    const ChildResult change = Change(path);
     ASSERT_EQ(change.exitCode, 0) << change.err;
     const std::int32_t oldDir = GetInt32(before, 8);
     char offset[16];
@@ -150,7 +152,7 @@ TEST_F(RestoreTest, RestoreGivesTheOriginalBackByteForByte) {
         const Bytes before = ReadFileBytes(path);
         ASSERT_EQ(Change(path).exitCode, 0);
         ASSERT_NE(ReadFileBytes(path), before);
-        const Ended restore = Restore(path);
+        const ChildResult restore = Restore(path);
         EXPECT_EQ(restore.exitCode, 0) << restore.err;
         EXPECT_EQ(restore.out, "Restoration of " + path + " should be successful.\n");
         EXPECT_EQ(ReadFileBytes(path), before);
@@ -175,7 +177,7 @@ TEST_F(RestoreTest, TwoChangesNeedTwoRestores) {
     ASSERT_EQ(Restore(path).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(path), original);
     EXPECT_EQ(GetFileTime(path.c_str()), OldTime);
-    const Ended third = Restore(path);
+    const ChildResult third = Restore(path);
     EXPECT_EQ(third.exitCode, ExitFatal);
     EXPECT_EQ(third.err, Framed("Not a modified WAD"));
 }
@@ -194,7 +196,7 @@ TEST_F(RestoreTest, ARecordOverwrittenInFrontOfTheDirectoryIsFoundThroughItsEntr
     PutInt32(changed, 8, static_cast<std::int32_t>(changed.size() - directory.size()));
     WriteFileBytes(path, changed);
     ASSERT_EQ(count, 5);
-    const Ended restore = Restore(path);
+    const ChildResult restore = Restore(path);
     EXPECT_EQ(restore.exitCode, 0) << restore.err;
     EXPECT_EQ(ReadFileBytes(path), original);
 }
@@ -205,7 +207,7 @@ TEST_F(RestoreTest, FilesThatWereNeverChangedAreRefused) {
     // A directory right after the header leaves no room for a record.
     TestWad tiny;
     tiny.entries = {Marker("A")};
-    const Ended early = Restore(dir.WriteWad("tiny.wad", tiny));
+    const ChildResult early = Restore(dir.Write("tiny.wad", BuildWadBytes(tiny)));
     EXPECT_EQ(early.exitCode, ExitFatal);
     EXPECT_EQ(early.err, Framed("Can't seek in WAD"));
 }
@@ -219,7 +221,7 @@ TEST_F(RestoreTest, TheStoredWadIsRecreatedInTheCurrentDirectoryUnlessItExists) 
     ASSERT_EQ(Change(path, other).exitCode, 0);
     fs::remove(other);
     SetVerbosity(2);
-    Ended restore = Restore(path);
+    ChildResult restore = Restore(path);
     EXPECT_EQ(restore.exitCode, 0) << restore.err;
     EXPECT_EQ(restore.out, "Attempting to restore WAD " + path + "\nReading WAD " + path +
                                ":\t(8 entries)\nRestoration infos seem correct.\n"
@@ -307,7 +309,7 @@ TEST_F(RestoreTest, ARecordThatDoesNotFitTheFileIsRefusedBeforeAnythingChanges) 
         }
         WriteFileBytes(path, damaged);
         SetFileTime(path.c_str(), OldTime);
-        const Ended restore = Restore(path);
+        const ChildResult restore = Restore(path);
         EXPECT_EQ(restore.exitCode, ExitFatal) << restore.err;
         EXPECT_EQ(restore.err,
                   Framed(std::string("Restoration infos are incorrect: ") + c.message));

@@ -1,21 +1,13 @@
 #pragma once
-// Runs code that may end the process (FatalError, InternalBug), or the built
-// program itself, in a child process, capturing both output streams. Children
-// get no standard input and are killed after a timeout, so a test never hangs.
+// Runs the built lumpmix program in a child process, capturing both output
+// streams (testing/child_process.h; RunInChild there runs code that may end
+// the process, such as FatalError and InternalBug).
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-struct Ended {
-    int exitCode = -1; // -1 when the child timed out (RunInChild: killed by any signal)
-    std::string out;
-    std::string err;
-};
-
-// Runs `body` in a forked child that ends with exit code 0 when it returns.
-Ended RunInChild(const std::function<void()>& body);
+#include "testing/child_process.h"
 
 struct RunOptions {
     std::string workDir;                                // empty: the current directory
@@ -24,7 +16,7 @@ struct RunOptions {
 };
 
 // Runs the built lumpmix program with the arguments.
-Ended RunLumpmix(const std::vector<std::string>& args, const RunOptions& options = {});
+ChildResult RunLumpmix(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The start-up banner, as every run prints it first.
 std::string BannerText();

@@ -1,6 +1,7 @@
 #include "shell/command_table.h"
 #include "shell/messages.h"
 #include "shell/shell.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 
@@ -44,7 +45,7 @@ TEST(Banner, OpensEveryRunAndNamesTheVersion) {
 }
 
 TEST(Shell, WithoutACommandPrintsATipAndEndsWith255) {
-    const Ended ended = RunLumpmix({});
+    const ChildResult ended = RunLumpmix({});
     EXPECT_EQ(ended.exitCode, 255);
     EXPECT_EQ(ended.err, "");
     ASSERT_EQ(ended.out.rfind(BannerText(), 0), 0u);
@@ -52,7 +53,7 @@ TEST(Shell, WithoutACommandPrintsATipAndEndsWith255) {
 }
 
 TEST(Shell, OptionsAloneTakeEffectThenTheTip) {
-    const Ended ended = RunLumpmix({"-v3", "-sprites", "/flats", "-doom", "somewhere"});
+    const ChildResult ended = RunLumpmix({"-v3", "-sprites", "/flats", "-doom", "somewhere"});
     EXPECT_EQ(ended.exitCode, 255);
     const std::string said = "Verbosity level is 3.\nSelecting SPRITES\nSelecting FLATS\n"
                              "The Doom directory is somewhere.\n";
@@ -62,7 +63,7 @@ TEST(Shell, OptionsAloneTakeEffectThenTheTip) {
 }
 
 TEST(Shell, VerbosityZeroSilencesTheTipButNotTheBanner) {
-    const Ended ended = RunLumpmix({"-v0"});
+    const ChildResult ended = RunLumpmix({"-v0"});
     EXPECT_EQ(ended.exitCode, 255);
     EXPECT_EQ(ended.out, BannerText());
 }
@@ -78,14 +79,14 @@ TEST(Shell, VerbosityDigitIsClampedButShownAsTyped) {
         {"-v0", ""},
     };
     for (const auto& [arg, said] : cases) {
-        const Ended ended = RunLumpmix({arg, "-pir8"});
+        const ChildResult ended = RunLumpmix({arg, "-pir8"});
         EXPECT_EQ(ended.exitCode, 0) << arg;
         EXPECT_EQ(ended.out, BannerText() + said) << arg;
     }
 }
 
 TEST(Shell, HelpListsEveryDocumentedRow) {
-    const Ended ended = RunLumpmix({"/help", "-v0"});
+    const ChildResult ended = RunLumpmix({"/help", "-v0"});
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_EQ(ended.out, BannerText() +
                              "Help for Lumpmix:\n"
@@ -108,7 +109,7 @@ TEST(Shell, HelpListsEveryDocumentedRow) {
 }
 
 TEST(Shell, SyntaxPrintsThePwadFormatNotes) {
-    const Ended ended = RunLumpmix({"-syntax", "-ignored"});
+    const ChildResult ended = RunLumpmix({"-syntax", "-ignored"});
     EXPECT_EQ(ended.exitCode, 0);
     const std::string notes = ended.out.substr(BannerText().size());
     EXPECT_EQ(notes.rfind("To work with this progam, your PWAD must respect this format:\n"
@@ -148,16 +149,16 @@ TEST(Shell, CommandLineMistakesAreFatal) {
         {thirtyOne, "too many arguments"},
     };
     for (const auto& [args, message] : cases) {
-        const Ended ended = RunLumpmix(args);
+        const ChildResult ended = RunLumpmix(args);
         EXPECT_EQ(ended.exitCode, 251) << args[0];
         EXPECT_EQ(ended.err, Framed(message)) << args[0];
     }
-    const Ended ended = RunLumpmix(thirty);
+    const ChildResult ended = RunLumpmix(thirty);
     EXPECT_EQ(ended.exitCode, 255);
 }
 
 TEST(Shell, ArgumentsAfterACommandAreNotWalked) {
-    const Ended ended = RunLumpmix({"-pir8", "-v0", "junk"});
+    const ChildResult ended = RunLumpmix({"-pir8", "-v0", "junk"});
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_EQ(ended.out, BannerText() + "\nI'm sure you feel frustrated now...\n");
 }
@@ -177,7 +178,7 @@ TEST(Shell, TipIndexMixesTheLowBitsOfTheTime) {
 class MainWadSearch : public ::testing::Test {
   protected:
     // Runs the search in a child whose current directory is `work`.
-    Ended Search(const std::string& doomDir) {
+    ChildResult Search(const std::string& doomDir) {
         return RunInChild([&] {
             SetVerbosity(0);
             if (chdir(work.Path().c_str()) != 0) {
@@ -204,7 +205,7 @@ TEST_F(MainWadSearch, TriesTheGameDirectoryFirstThenTheCurrentOne) {
 }
 
 TEST_F(MainWadSearch, FailsWhenNoCandidateOpens) {
-    const Ended ended = Search(game.Path().string());
+    const ChildResult ended = Search(game.Path().string());
     EXPECT_EQ(ended.exitCode, 251);
     EXPECT_EQ(ended.err, Framed("Can't find doom.wad, doom2.wad or heretic.wad"));
 }
@@ -215,7 +216,7 @@ TEST_F(MainWadSearch, EveryWadCommandNeedsAMainWad) {
         RunOptions options;
         options.workDir = work.Path().string();
         options.setEnv["DOOMWADDIR"] = game.Path().string();
-        const Ended ended = RunLumpmix(args, options);
+        const ChildResult ended = RunLumpmix(args, options);
         EXPECT_EQ(ended.exitCode, 251) << args[0];
         EXPECT_EQ(ended.err, Framed("Can't find doom.wad, doom2.wad or heretic.wad")) << args[0];
         EXPECT_NE(ended.out.find("Doom directory is " + game.Path().string() + "\n"),

@@ -1,6 +1,8 @@
 #include "merge/patch_names.h"
 #include "merge/textures.h"
 #include "shell/messages.h"
+#include "shell/shell.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
@@ -114,7 +116,7 @@ TEST_F(MergeTables, BadPnamesDataIsFatal) {
                                                    {pastEnd, "Wrong size of PNAMES entry"},
                                                    {negative, "Bad PNAMES entry"}};
     for (const auto& [data, message] : cases) {
-        const Ended ended = RunInChild(
+        const ChildResult ended = RunInChild(
             [&data = data] { PnamesLoad(data.data(), static_cast<std::int32_t>(data.size())); });
         EXPECT_EQ(ended.exitCode, 251) << message;
         EXPECT_EQ(ended.err, Framed(message));
@@ -149,7 +151,7 @@ TEST_F(MergeTables, BrokenCallingOrderIsABug) {
          }},
     };
     for (const auto& [tag, body] : cases) {
-        const Ended ended = RunInChild(body);
+        const ChildResult ended = RunInChild(body);
         EXPECT_EQ(ended.exitCode, 246) << tag;
         EXPECT_EQ(ended.err, Bug(tag));
     }
@@ -192,7 +194,7 @@ TEST_F(MergeTables, LaterDefinitionReplacesAndMovesToTheEnd) {
     Parse(TextureData({{"ALPHA", 64, 64, {{0, 0, 0}}},
                        {"BRAVO", 64, 64, {{0, 0, 1}}},
                        {"CHARLIE", 64, 64, {{0, 0, 2}}}}));
-    const Ended said = RunInChild([this] {
+    const ChildResult said = RunInChild([this] {
         SetVerbosity(3);
         Parse(TextureData({{"bravo", 32, 16, {{1, 2, 3}, {4, 5, 3}}}}));
     });
@@ -218,7 +220,7 @@ TEST_F(MergeTables, WrittenRecordsCarryFixedFieldsAndDropEmptyTextures) {
     TestTexture odd{"ODD", 16, 16, {{0, 0, 1}}, 0x12345678, 0x7654321, 9, 7};
     Parse(TextureData({odd, {"EMPTY", 8, 8, {}}}));
     // The record of ODD is written as a clean one would be; EMPTY is left out.
-    const Ended ended = RunInChild([this] {
+    const ChildResult ended = RunInChild([this] {
         const Bytes textures = Written([](WadFile& out) { return TexturesWrite(out); });
         Print("%s", textures == TextureData({{"ODD", 16, 16, {{0, 0, 1}}}}) ? "clean" : "odd");
     });
@@ -298,7 +300,7 @@ TEST_F(MergeTables, BadTextureDataIsFatal) {
         {with([](TestTexture&) {}), pnamesNegative, "Bad PNAMES entry"},
     };
     for (const Case& c : cases) {
-        const Ended ended = RunInChild([&] {
+        const ChildResult ended = RunInChild([&] {
             Load(pnames);
             TexturesInit();
             Parse(c.textures, c.pnames);

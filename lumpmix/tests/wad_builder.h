@@ -1,7 +1,6 @@
 #pragma once
 // Builds small WAD files in code for the tests: entries with names and data,
-// optional hostile header and directory values, written into a temporary
-// directory that disappears with its TempDir.
+// optional hostile header and directory values.
 
 #include <cstdint>
 #include <filesystem>
@@ -69,22 +68,3 @@ void AppendInt32(Bytes& bytes, std::int32_t value);
 void AppendName(Bytes& bytes, const std::string& name);
 std::int32_t GetInt32(const Bytes& bytes, std::size_t offset);
 std::int16_t GetInt16(const Bytes& bytes, std::size_t offset);
-
-Bytes ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
-
-// A fresh directory under the system's temporary directory, removed with its contents.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    // Writes the bytes as `name` in this directory and returns the full path.
-    std::string Write(const std::string& name, const Bytes& bytes) const;
-    std::string WriteWad(const std::string& name, const TestWad& wad) const;
-
-  private:
-    std::filesystem::path path_;
-};

@@ -1,5 +1,7 @@
 #include "shell/memory.h"
 #include "shell/messages.h"
+#include "shell/shell.h"
+#include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
@@ -49,7 +51,7 @@ TEST_F(WadFileTest, ReadsTheDirectoryWithNormalisedNames) {
     wad.entries = {Filled("e1m1", 0), Filled("things", 20), Filled("x\x7Fy\xE9", 9),
                    Filled("THINGS", 4)};
     wad.tail = Bytes(100, 0); // bytes after the referenced data are free
-    const std::string path = dir.WriteWad("a.wad", wad);
+    const std::string path = dir.Write("a.wad", BuildWadBytes(wad));
     WadFile file;
     WadOpenRead(file, path.c_str());
     ASSERT_EQ(file.entryCount, 4);
@@ -76,7 +78,7 @@ TEST_F(WadFileTest, FurthestEntryBeyondTheDirectoryRaisesMaxPos) {
     wad.entries[0].start = 1000;
     wad.entries[0].size = 24;
     wad.tail = Bytes(1100, 0);
-    const std::string path = dir.WriteWad("a.wad", wad);
+    const std::string path = dir.Write("a.wad", BuildWadBytes(wad));
     WadFile file;
     WadOpenRead(file, path.c_str());
     EXPECT_EQ(file.maxPos, 1024);
@@ -88,8 +90,8 @@ TEST_F(WadFileTest, FurthestEntryBeyondTheDirectoryRaisesMaxPos) {
 TEST_F(WadFileTest, OpeningReportsTheEntryCountAtLevelTwo) {
     TestWad wad;
     wad.entries = {Filled("A", 8), Filled("B", 8)};
-    const std::string path = dir.WriteWad("a.wad", wad);
-    const Ended ended = RunInChild([&] {
+    const std::string path = dir.Write("a.wad", BuildWadBytes(wad));
+    const ChildResult ended = RunInChild([&] {
         SetVerbosity(2);
         WadFile file;
         WadOpenRead(file, path.c_str());
@@ -137,7 +139,7 @@ TEST_P(WadReadTest, RefusesBadHeadersAndDirectoryReferences) {
             bytes.resize(c.identification.size());
         }
         const std::string path = dir.Write("bad.wad", bytes);
-        const Ended ended = RunInChild([&] {
+        const ChildResult ended = RunInChild([&] {
             WadFile file;
             WadOpenRead(file, path.c_str());
         });
@@ -148,7 +150,7 @@ TEST_P(WadReadTest, RefusesBadHeadersAndDirectoryReferences) {
         EXPECT_EQ(ended.exitCode, 251) << c.identification << " " << message;
         EXPECT_EQ(ended.err, Framed(message)) << c.identification;
     }
-    const Ended missing = RunInChild([&] {
+    const ChildResult missing = RunInChild([&] {
         WadFile file;
         WadOpenRead(file, (dir.Path() / "none.wad").c_str());
     });
@@ -161,7 +163,7 @@ TEST_F(WadFileTest, AcceptsTheLimitsOfCountAndDirectoryOffset) {
     for (int i = 0; i < 8191; ++i) {
         big.entries.push_back(Marker("M" + std::to_string(i)));
     }
-    const std::string bigPath = dir.WriteWad("big.wad", big);
+    const std::string bigPath = dir.Write("big.wad", BuildWadBytes(big));
     WadFile file;
     WadOpenRead(file, bigPath.c_str());
     EXPECT_EQ(file.entryCount, 8191);
@@ -206,8 +208,8 @@ TEST_P(WadReadTest, EntriesOutsideTheFileAreRefusedWhenItIsOpened) {
         wad.entries = {Filled("GOOD", 8), Filled("BAD", 8)};
         wad.entries[1].start = c.start;
         wad.entries[1].size = c.size;
-        const std::string path = dir.WriteWad("h.wad", wad);
-        const Ended ended = RunInChild([&] {
+        const std::string path = dir.Write("h.wad", BuildWadBytes(wad));
+        const ChildResult ended = RunInChild([&] {
             WadFile file;
             WadOpenRead(file, path.c_str());
         });
@@ -233,7 +235,7 @@ TEST_P(WadReadTest, ReadsEntriesWhole) {
     }
     TestWad wad;
     wad.entries = {Marker("S_START"), WithData("BIG", data)};
-    const std::string path = dir.WriteWad("a.wad", wad);
+    const std::string path = dir.Write("a.wad", BuildWadBytes(wad));
     WadFile file;
     WadOpenRead(file, path.c_str());
     EXPECT_EQ(file.map.bytes != nullptr, GetParam());
@@ -273,8 +275,8 @@ TEST_P(WadReadTest, AWadCutShortWhileOpenFailsItsReads) {
         },
     };
     for (const auto& read : reads) {
-        const std::string path = dir.WriteWad("cut.wad", wad);
-        const Ended ended = RunInChild([&] {
+        const std::string path = dir.Write("cut.wad", BuildWadBytes(wad));
+        const ChildResult ended = RunInChild([&] {
             WadFile file;
             WadOpenRead(file, path.c_str());
             std::filesystem::resize_file(path, 4096);
@@ -307,7 +309,7 @@ TEST_F(WadFileTest, CreationNeverReplacesAFile) {
         {existing, "Won't overwrite existing file " + existing},
         {nowhere, "Can't create file " + nowhere + ": No such file or directory"}};
     for (const auto& [path, message] : cases) {
-        const Ended ended = RunInChild([&path = path] {
+        const ChildResult ended = RunInChild([&path = path] {
             WadFile file;
             WadCreate(file, path.c_str(), WadKindIwad);
         });
@@ -318,7 +320,7 @@ TEST_F(WadFileTest, CreationNeverReplacesAFile) {
 }
 
 TEST_F(WadFileTest, CreatingReportsTheKind) {
-    const Ended ended = RunInChild([&] {
+    const ChildResult ended = RunInChild([&] {
         SetVerbosity(2);
         for (auto [name, kind] : {std::pair{"i.wad", WadKindIwad}, {"p.wad", WadKindPwad}}) {
             WadFile file;
@@ -332,7 +334,7 @@ TEST_F(WadFileTest, CreatingReportsTheKind) {
 
 TEST_F(WadFileTest, AWriteTheFileSystemRefusesIsFatal) {
     const std::string path = (dir.Path() / "full.wad").string();
-    const Ended ended = RunInChild([&] {
+    const ChildResult ended = RunInChild([&] {
         // The file may not grow beyond 1000 bytes; the refusal comes as an error, not a signal.
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};
@@ -419,7 +421,7 @@ TEST_F(WadFileTest, DirectoryGrowsBy128Entries) {
 TEST_F(WadFileTest, ModifyKeepsAnOpenDirectoryAndWritesAtTheEnd) {
     TestWad wad;
     wad.entries = {Filled("A", 10)};
-    const std::string path = dir.WriteWad("m.wad", wad);
+    const std::string path = dir.Write("m.wad", BuildWadBytes(wad));
     WadFile file;
     WadOpenRead(file, path.c_str());
     WadAddEntry(file, 0, 0, "ADDED");
@@ -443,7 +445,7 @@ TEST_F(WadFileTest, ModifyKeepsAnOpenDirectoryAndWritesAtTheEnd) {
 TEST_F(WadFileTest, SetSizeCutsTheFile) {
     TestWad wad;
     wad.entries = {Filled("A", 100)};
-    const std::string path = dir.WriteWad("s.wad", wad);
+    const std::string path = dir.Write("s.wad", BuildWadBytes(wad));
     WadFile file;
     WadOpenModify(file, path.c_str());
     WadSetSize(file, 50);
@@ -460,7 +462,7 @@ TEST_F(WadFileTest, CopyBytesMovesARangeBetweenWads) {
     }
     TestWad wad;
     wad.entries = {WithData("DATA", data)};
-    const std::string source = dir.WriteWad("src.wad", wad);
+    const std::string source = dir.Write("src.wad", BuildWadBytes(wad));
     const std::string target = (dir.Path() / "dst.wad").string();
     WadFile from;
     WadFile to;
@@ -474,7 +476,7 @@ TEST_F(WadFileTest, CopyBytesMovesARangeBetweenWads) {
     const Bytes bytes = ReadFileBytes(target);
     EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.end()), Bytes(data.begin() + 5, data.end()));
 
-    const Ended ended = RunInChild([&] {
+    const ChildResult ended = RunInChild([&] {
         WadFile a;
         WadFile b;
         WadOpenRead(a, source.c_str());
@@ -488,7 +490,7 @@ TEST_F(WadFileTest, CopyBytesMovesARangeBetweenWads) {
 TEST_F(WadFileTest, OperationsInTheWrongModeAreBugs) {
     TestWad wad;
     wad.entries = {Filled("A", 10)};
-    const std::string path = dir.WriteWad("r.wad", wad);
+    const std::string path = dir.Write("r.wad", BuildWadBytes(wad));
     const std::string created = (dir.Path() / "c.wad").string();
     char buffer[8];
     std::int32_t size = 0;
@@ -527,7 +529,7 @@ TEST_F(WadFileTest, OperationsInTheWrongModeAreBugs) {
         {Writing, "WadWb<", [&](WadFile& w) { WadWriteBytes(w, buffer, 0); }},
     };
     for (const Case& c : cases) {
-        const Ended ended = RunInChild([&] {
+        const ChildResult ended = RunInChild([&] {
             WadFile w;
             if (c.start == Reading) {
                 WadOpenRead(w, path.c_str());

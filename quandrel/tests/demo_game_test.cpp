@@ -22,8 +22,8 @@ class DemoGameTest : public ::testing::Test {
         std::string log;
         makeResult = RunProgram(
             std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
-            {(demo->path() / "game").string(), std::string(FREEDOOM_DIR) + "/freedoom2.wad"},
-            demo->path().string(), log);
+            {(demo->Path() / "game").string(), std::string(FREEDOOM_DIR) + "/freedoom2.wad"},
+            demo->Path().string(), log);
         makeLog = log;
     }
     static void TearDownTestSuite() {
@@ -37,7 +37,7 @@ class DemoGameTest : public ::testing::Test {
     void TearDown() override { ResetQuandrelState(); }
 
     static std::string Game(const std::string& name) {
-        return (demo->path() / "game" / name).string();
+        return (demo->Path() / "game" / name).string();
     }
 
     static TempDir* demo;
@@ -159,7 +159,7 @@ TEST(DemoGameTool, RefusesADirectoryThatHoldsAGame) {
     for (const char* file :
          {"doom2.exe", "DOOM2.EXE", "doom2.wad", "quandrel.ini", "patches/normal20.qvr"}) {
         SCOPED_TRACE(file);
-        const std::filesystem::path game = scratch.path() / "game";
+        const std::filesystem::path game = scratch.Path() / "game";
         std::filesystem::remove_all(game);
         std::filesystem::create_directories(game / "patches");
         WriteFileBytes((game / file).string(), mine);
@@ -174,7 +174,7 @@ TEST(DemoGameTool, RefusesADirectoryThatHoldsAGame) {
         EXPECT_EQ(entries, 1u) << "nothing was added";
     }
     // Given the game's own WAD as the IWAD, the WAD stays as it was.
-    const std::filesystem::path game = scratch.path() / "game";
+    const std::filesystem::path game = scratch.Path() / "game";
     std::filesystem::remove_all(game);
     std::filesystem::create_directories(game);
     std::filesystem::copy_file(FreedoomWad, game / "doom2.wad");
@@ -187,7 +187,7 @@ TEST(DemoGameTool, RefusesADirectoryThatHoldsAGame) {
 
 TEST(DemoGameTool, MakesItsOwnDemoAgain) {
     const TempDir scratch;
-    const std::filesystem::path game = scratch.path() / "game";
+    const std::filesystem::path game = scratch.Path() / "game";
     std::filesystem::create_directories(game);
     WriteFileBytes((game / "notes.txt").string(), {'x'}); // files of others stay
     std::string log;

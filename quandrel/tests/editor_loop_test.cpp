@@ -301,7 +301,7 @@ TEST(EditorLoop, JumpFromASoundGoesToItsNameString) {
 TEST(EditorLoop, WriteSaysSoAndChangesExactlyTheEditedField) {
     TempDir dir;
     const std::string exe =
-        StartEditorWithExecutable(1, Keys("w.{Down}{Enter}777{Enter}w.w.{Esc}"), dir.path());
+        StartEditorWithExecutable(1, Keys("w.{Down}{Enter}777{Enter}w.w.{Esc}"), dir.Path());
     const std::vector<uint8_t> before = ReadFileBytes(exe);
     EditorLoop();
     EXPECT_TRUE(Shot(1).Contains("No changes made!"));
@@ -326,7 +326,7 @@ TEST(EditorLoop, WriteSaysSoAndChangesExactlyTheEditedField) {
 
 TEST(EditorLoop, ReloadDiscardsEdits) {
     TempDir dir;
-    StartEditorWithExecutable(1, Keys("{Down}{Enter}5{Enter}u.{Esc}"), dir.path());
+    StartEditorWithExecutable(1, Keys("{Down}{Enter}5{Enter}u.{Esc}"), dir.Path());
     EditorLoop();
     EXPECT_TRUE(Shot(5).Contains("Doom.exe data reloaded."));
     EXPECT_EQ(Shot(6).Text(22, 15, 4), "100 ");
@@ -337,7 +337,7 @@ TEST(EditorLoop, ReloadDiscardsEdits) {
 TEST(EditorLoop, ReloadThatCannotReadKeepsTheEdits) {
     TempDir dir;
     const std::string exe =
-        StartEditorWithExecutable(1, Keys("{Down}{Enter}5{Enter}u.{Esc}y"), dir.path());
+        StartEditorWithExecutable(1, Keys("{Down}{Enter}5{Enter}u.{Esc}y"), dir.Path());
     std::filesystem::resize_file(exe, 1000); // the file changed under the editor
     EditorLoop();
     EXPECT_TRUE(Shot(5).Contains("Unable to read Doom.exe!"));
@@ -351,8 +351,8 @@ TEST(EditorLoop, SaveAsksBeforeOverwritingAndKeepsTheQuitQuestion) {
     TempDir dir;
     StartEditorWithExecutable(
         1, Keys("{Down}{Enter}5{Enter}sp.qvr{Enter}.sp.qvr{Enter}n.sp.qvr{Enter}y.{Esc}y"),
-        dir.path());
-    Settings().patchdir = dir.path().string();
+        dir.Path());
+    Settings().patchdir = dir.Path().string();
     EditorLoop();
     EXPECT_TRUE(Shot(5).Contains("Enter save patch filename:"));
     EXPECT_TRUE(Shot(11).Contains("written."));
@@ -368,8 +368,8 @@ TEST(EditorLoop, SaveAsksBeforeOverwritingAndKeepsTheQuitQuestion) {
 
 TEST(EditorLoop, LoadReplacesTheTablesOrShowsTheError) {
     TempDir dir;
-    StartEditorWithExecutable(1, Keys("lmissing.qvr{Enter}.lsaved.qvr{Enter}.{Esc}y"), dir.path());
-    Settings().patchdir = dir.path().string();
+    StartEditorWithExecutable(1, Keys("lmissing.qvr{Enter}.lsaved.qvr{Enter}.{Esc}y"), dir.Path());
+    Settings().patchdir = dir.Path().string();
     // A patch whose first thing has 42 hit points.
     SetThingValue(Tables(), 0, ThingField::hitPoints, 42);
     std::string name = "saved.qvr";

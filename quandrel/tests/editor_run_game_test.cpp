@@ -91,7 +91,7 @@ TEST_F(RunGameTest, WithoutALauncherSaysSoAndChangesNothing) {
 }
 
 TEST_F(RunGameTest, RunsTheLauncherInDoompathAndComesBack) {
-    const fs::path game = dir_.path() / "game";
+    const fs::path game = dir_.Path() / "game";
     fs::create_directories(game);
     const std::string launcher = dir_ / "launch.sh";
     const std::string record = dir_ / "record.txt";
@@ -115,7 +115,7 @@ TEST_F(RunGameTest, RunsTheLauncherInDoompathAndComesBack) {
 
 TEST_F(RunGameTest, ADoompathThatCannotBeEnteredIsReported) {
     Start("/bin/true", ".");
-    Settings().doompath = (dir_.path() / "missing").string();
+    Settings().doompath = (dir_.Path() / "missing").string();
     RunGame();
     EXPECT_TRUE(Message().Contains("Could not switch to " + Settings().doompath + "!"));
     EXPECT_EQ(Message().Attr(40, 25), StatusError);
@@ -124,9 +124,9 @@ TEST_F(RunGameTest, ADoompathThatCannotBeEnteredIsReported) {
 }
 
 TEST_F(RunGameTest, ALauncherThatCannotStartIsReportedAfterComingBack) {
-    const std::string missing = (dir_.path() / "no-launcher").string();
+    const std::string missing = (dir_.Path() / "no-launcher").string();
     Start(missing.c_str(), ".");
-    Settings().doompath = dir_.path().string();
+    Settings().doompath = dir_.Path().string();
     RunGame();
     EXPECT_TRUE(Message().Contains("Could not start " + missing + "!"));
     EXPECT_TRUE(Message().Contains("Thing Number:")); // repainted under the message

@@ -33,14 +33,14 @@ class EditorTerminalTest : public ::testing::Test {
         }
         tmux_.base = "quandrel-editor-test-" + std::to_string(::getpid());
         tmux_.Fresh();
-        game_ = dir_.path() / "game";
+        game_ = dir_.Path() / "game";
         MakeDemoGame(game_);
     }
 
     void MakeDemoGame(const fs::path& game) {
         std::string log;
         ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game", {game.string()},
-                             dir_.path().string(), log),
+                             dir_.Path().string(), log),
                   0)
             << log;
     }
@@ -155,7 +155,7 @@ TEST_F(EditorTerminalTest, TheMouseEditsScrollsAndAnswersThroughTheWindow) {
     ASSERT_TRUE(WaitFor([&] { return Screen().find("Quit?") == std::string::npos; })) << Screen();
     KeysUntil("Escape", "You have unwritten changes.  Quit?");
     Mouse("click", 37, RowShowing("Yes   No"));
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.path() / "after").empty(); })) << Screen();
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.Path() / "after").empty(); })) << Screen();
     EXPECT_FALSE(MouseOn());
     EXPECT_EQ(ReadFileBytes(Exe().string()), before); // quit without writing
 }
@@ -187,10 +187,10 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     KeysUntil("9 9 Enter", "Speed:          99");
     KeysUntil("Escape", "You have unwritten changes.  Quit?");
     Tmux("send-keys -t editor y");
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.path() / "after").empty(); })) << Screen();
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.Path() / "after").empty(); })) << Screen();
 
     // The terminal is as the shell had it, out of the full-screen mode.
-    EXPECT_EQ(ReadFile(dir_.path() / "after"), ReadFile(dir_.path() / "before"));
+    EXPECT_EQ(ReadFile(dir_.Path() / "after"), ReadFile(dir_.Path() / "before"));
     EXPECT_EQ(Screen().find("░"), std::string::npos) << Screen();
 
     // The demo is Doom II 1.666 (profile 2): thing 0's hit points lie 8 bytes
@@ -304,7 +304,7 @@ TEST_F(EditorTerminalTest, EverySizeShowsTheCurrentRowAndTheBoxesAndEditsExactly
     for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{100, 30}, std::pair{80, 50}}) {
         SCOPED_TRACE(::testing::Message() << cols << " x " << rows);
         const fs::path game =
-            dir_.path() / ("game" + std::to_string(cols) + "x" + std::to_string(rows));
+            dir_.Path() / ("game" + std::to_string(cols) + "x" + std::to_string(rows));
         const fs::path headlessGame = game.string() + "-headless";
         MakeDemoGame(game);
         MakeDemoGame(headlessGame);

@@ -110,7 +110,7 @@ TEST_F(ExeIoTest, FailuresAreReported) {
     EXPECT_FALSE(OpenExecutable((dir / "missing.exe")));
     EXPECT_FALSE(ExecutableIsOpen());
     // A directory is no executable.
-    EXPECT_FALSE(OpenExecutable(dir.path().string()));
+    EXPECT_FALSE(OpenExecutable(dir.Path().string()));
 }
 
 TEST_F(ExeIoTest, TablesOutsideTheFileAreNeitherReadNorWritten) {

@@ -45,7 +45,7 @@ void Load(const std::string& name) {
 void StartMerge(const TempDir& dir, std::string_view script) {
     StartEditorFixture(1, script);
     ASSERT_TRUE(SetCurrentVersionCode(1));
-    Settings().patchdir = dir.path().string();
+    Settings().patchdir = dir.Path().string();
     VideoSetMode(VideoText50);
     FillScreen(BackgroundAttr, BackgroundChar);
     PlaceString(PatchedTextOffset, "game text");
@@ -193,7 +193,7 @@ TEST(MergePatch, FindsTheDefaultPatchWhateverItsCase) {
 TEST(MergePatch, ProfileZeroDefaultIsConvertedForAnUnknownExecutable) {
     TempDir dir;
     StartEditorFixture(0, "old.qvr{Enter}x");
-    Settings().patchdir = dir.path().string();
+    Settings().patchdir = dir.Path().string();
     VideoSetMode(VideoText50);
     Save("normal12.qvr");
     SetThingValue(Tables(), 1, ThingField::hitPoints, 999); // the imp of profile 0

@@ -85,7 +85,7 @@ class PatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetQuandrelState();
-        Settings().patchdir = dir.path().string();
+        Settings().patchdir = dir.Path().string();
         notices.clear();
         SetPatchNoticeFunction(RecordNotice);
     }
@@ -376,15 +376,15 @@ TEST_F(PatchTest, SaveFailuresAreReported) {
     EXPECT_TRUE(name.starts_with("Cannot write patch file /proc/p.qvr: ")) << name;
 
     // A target that cannot be replaced keeps what it held.
-    Settings().patchdir = dir.path().string();
-    std::filesystem::create_directories(dir.path() / "taken" / "inside");
+    Settings().patchdir = dir.Path().string();
+    std::filesystem::create_directories(dir.Path() / "taken" / "inside");
     for (int overwrite : {0, 1}) {
         name = "taken";
         EXPECT_EQ(SavePatch(name, overwrite), StatusError);
         EXPECT_EQ(name, "Cannot replace patch file " + Full("taken") + ": it is a directory!");
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "taken" / "inside"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken" / "inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               1)
         << "no new file left behind";
@@ -429,7 +429,7 @@ TEST_F(PatchTest, ReplacedPatchKeepsItsPermissionBitsAndLinks) {
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     WriteFileBytes(Full("mine.qvr"), {1});
     fs::permissions(Full("mine.qvr"), mode);
-    fs::create_directories(dir.path() / "store");
+    fs::create_directories(dir.Path() / "store");
     WriteFileBytes(dir / "store/real.qvr", {2});
     fs::create_symlink(dir / "store/real.qvr", dir / "link.qvr");
     // A name as long as the file system allows is saved all the same.
@@ -446,7 +446,7 @@ TEST_F(PatchTest, ReplacedPatchKeepsItsPermissionBitsAndLinks) {
 
 TEST_F(PatchTest, SaveFindsThePatchDirectoryWhateverItsCase) {
     UseVersion(1);
-    std::filesystem::create_directories(dir.path() / "patches");
+    std::filesystem::create_directories(dir.Path() / "patches");
     Settings().patchdir = dir / "Patches";
     std::string name = "p.qvr";
     ASSERT_EQ(SavePatch(name, 0), StatusOk) << name;
@@ -459,12 +459,12 @@ TEST_F(PatchTest, EmptyPatchDirectoryIsTheCurrentDirectory) {
     UseVersion(1);
     Settings().patchdir.clear();
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    std::filesystem::current_path(dir.Path());
     std::string name = "here.qvr";
     EXPECT_EQ(SavePatch(name, 0), StatusOk);
     EXPECT_EQ(name, "Patch file here.qvr written.");
     std::filesystem::current_path(previous);
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "here.qvr"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "here.qvr"));
 }
 
 TEST_F(PatchTest, UnrecognisedExecutableSavesRelease12ThatItCannotLoad) {

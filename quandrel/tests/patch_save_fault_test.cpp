@@ -69,9 +69,9 @@ class PatchSaveFaultTest : public ::testing::Test {
 
     // The save run whole once: the calls it makes and the files after it.
     std::vector<FileCall> Rehearse(const Save& save, Files& after) {
-        const fs::path where = dir.path() / "rehearsal";
+        const fs::path where = dir.Path() / "rehearsal";
         PutBack(where, Game(save.replacing));
-        const fs::path log = dir.path() / "calls.log";
+        const fs::path log = dir.Path() / "calls.log";
         fs::remove(log);
         const ChildResult done = Run(where, save.input, {log.string()});
         EXPECT_EQ(done.exitCode, 0) << done.out << done.err;
@@ -101,7 +101,7 @@ TEST_F(PatchSaveFaultTest, KilledAtAnyPointThePatchIsTheOldOrTheNewOne) {
         Files after;
         const std::vector<FileCall> calls = Rehearse(save, after);
         ASSERT_FALSE(calls.empty()) << "the fault library saw no call";
-        const fs::path where = dir.path() / "killed";
+        const fs::path where = dir.Path() / "killed";
         for (const long point : FaultPoints(calls, "", {}, false)) {
             SCOPED_TRACE("killed before " + Describe(calls[static_cast<std::size_t>(point - 1)]));
             PutBack(where, before);
@@ -152,7 +152,7 @@ TEST_F(PatchSaveFaultTest, AWriteFailingForSpaceFailsTheSaveAndKeepsTheFiles) {
         const std::vector<FileCall> calls = Rehearse(save, after);
         const std::vector<long> points = FaultPoints(calls, "", {}, true);
         ASSERT_FALSE(points.empty()) << "the save needs no new space";
-        const fs::path where = dir.path() / "full";
+        const fs::path where = dir.Path() / "full";
         for (const long point : points) {
             SCOPED_TRACE("the disk full from " +
                          Describe(calls[static_cast<std::size_t>(point - 1)]));
@@ -167,7 +167,7 @@ TEST_F(PatchSaveFaultTest, AWriteFailingForSpaceFailsTheSaveAndKeepsTheFiles) {
 TEST_F(PatchSaveFaultTest, KilledWhileLoadingThePatchTheExecutableHasTheOldOrTheNewTables) {
     // A patch that changes the first table and the last: saved from the game,
     // then altered in its things and in the letters of its text block.
-    const fs::path make = dir.path() / "make";
+    const fs::path make = dir.Path() / "make";
     PutBack(make, Game(false));
     ASSERT_EQ(Run(make, "").exitCode, 0);
     Files before = Game(false);
@@ -180,9 +180,9 @@ TEST_F(PatchSaveFaultTest, KilledWhileLoadingThePatchTheExecutableHasTheOldOrThe
     for (std::size_t i = PatchSize - 64; i < PatchSize; ++i) {
         patch[i] = patch[i] != 0 ? 'X' : 0;
     }
-    const fs::path rehearsal = dir.path() / "rehearsal";
+    const fs::path rehearsal = dir.Path() / "rehearsal";
     PutBack(rehearsal, before);
-    const fs::path log = dir.path() / "load-calls.log";
+    const fs::path log = dir.Path() / "load-calls.log";
     const ChildResult loaded = Run(rehearsal, "", {log.string()}, "-load");
     ASSERT_EQ(loaded.exitCode, 0) << loaded.out << loaded.err;
     const Files after = Snapshot(rehearsal);
@@ -191,7 +191,7 @@ TEST_F(PatchSaveFaultTest, KilledWhileLoadingThePatchTheExecutableHasTheOldOrThe
     const std::vector<FileCall> calls = ReadFileCalls(log);
     ASSERT_FALSE(calls.empty()) << "the fault library saw no call";
 
-    const fs::path where = dir.path() / "killed";
+    const fs::path where = dir.Path() / "killed";
     for (const long point : FaultPoints(calls, "", {}, false)) {
         SCOPED_TRACE("killed before " + Describe(calls[static_cast<std::size_t>(point - 1)]));
         PutBack(where, before);

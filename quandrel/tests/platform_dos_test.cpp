@@ -9,6 +9,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/frontends/headless.h"
+#include "testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,25 +21,18 @@ class DosTest : public ::testing::Test {
     void SetUp() override {
         HeadlessStart("");
         previous_ = fs::current_path();
-        root_ = fs::temp_directory_path() /
-                ("quandrel-dos-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "Doom" / "PATCHES");
+        fs::create_directories(root_.Path() / "Doom" / "PATCHES");
         Touch("Doom/DOOM.EXE", "exe");
         Touch("Doom/PATCHES/Normal16.QVR", "patch");
-        fs::current_path(root_);
+        fs::current_path(root_.Path());
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::current_path(previous_); }
     void Touch(const std::string& name, const std::string& content) {
-        std::ofstream(root_ / name) << content;
+        std::ofstream(root_.Path() / name) << content;
     }
 
     fs::path previous_;
-    fs::path root_;
+    TempDir root_;
 };
 
 TEST_F(DosTest, FindsNamesWhateverTheirCaseAndSeparators) {
@@ -59,8 +53,8 @@ TEST_F(DosTest, FindsNamesWhateverTheirCaseAndSeparators) {
     for (const Case& c : cases) {
         EXPECT_EQ(DosFindPath(c.typed), c.found) << c.typed;
     }
-    EXPECT_EQ(DosFindPath((root_ / "doom" / "doom.exe").string()),
-              (root_ / "Doom" / "DOOM.EXE").string());
+    EXPECT_EQ(DosFindPath((root_.Path() / "doom" / "doom.exe").string()),
+              (root_.Path() / "Doom" / "DOOM.EXE").string());
 }
 
 TEST_F(DosTest, AnExactNameWinsOverOthersOfAnotherCase) {
@@ -82,17 +76,17 @@ TEST_F(DosTest, OpensAndChangesDirectoryCaseInsensitively) {
     EXPECT_EQ(errno, EISDIR);
 
     EXPECT_EQ(DosChdir("doom\\patches"), 0);
-    EXPECT_EQ(fs::path(DosGetCwd()), root_ / "Doom" / "PATCHES");
+    EXPECT_EQ(fs::path(DosGetCwd()), root_.Path() / "Doom" / "PATCHES");
     EXPECT_EQ(DosChdir(""), -1);
     EXPECT_EQ(DosChdir("missing"), -1);
-    EXPECT_EQ(fs::path(DosGetCwd()), root_ / "Doom" / "PATCHES");
+    EXPECT_EQ(fs::path(DosGetCwd()), root_.Path() / "Doom" / "PATCHES");
 }
 
 TEST_F(DosTest, SpawnPassesTheArgumentsAndReturnsTheExitCode) {
     Touch("Doom/run.sh", "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > args.txt\nexit 7\n");
-    fs::permissions(root_ / "Doom/run.sh", fs::perms::owner_all);
+    fs::permissions(root_.Path() / "Doom/run.sh", fs::perms::owner_all);
     EXPECT_EQ(DosSpawn("DOOM\\RUN.SH", {"doom\\run.sh", "-warp", "", "1 1"}), 7);
-    std::ifstream args(root_ / "args.txt");
+    std::ifstream args(root_.Path() / "args.txt");
     std::string line;
     std::getline(args, line);
     EXPECT_EQ(line, "Doom/run.sh|-warp||1 1|");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shell_helpers.h"
+#include "testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +24,9 @@ namespace {
 
 TEST(TerminalWithoutATerminal, EndsWithAMessageInsteadOfWaiting) {
     const std::string probe = std::string(QUANDREL_TOOLS_DIR) + "/platform_probe";
-    const std::string log =
-        (fs::temp_directory_path() / ("quandrel-noterm-" + std::to_string(::getpid()) + ".log"))
-            .string();
-    const std::string result =
-        RunCommand("timeout 10 " + probe + " " + log + " </dev/null 2>&1 >/dev/null; echo $?");
-    fs::remove(log);
+    const TempDir dir;
+    const std::string result = RunCommand("timeout 10 " + probe + " " + dir / "probe.log" +
+                                          " </dev/null 2>&1 >/dev/null; echo $?");
     EXPECT_EQ(result, "quandrel: the editor needs a terminal\n1\n");
 }
 
@@ -42,14 +40,8 @@ class TerminalTest : public ::testing::Test {
         }
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         tmux_.base = "quandrel-test-" + std::to_string(::getpid()) + "-" + name;
-        dir_ = fs::temp_directory_path() / tmux_.base;
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
-    void TearDown() override {
-        tmux_.Kill();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { tmux_.Kill(); }
 
     std::string Tmux(const std::string& arguments) { return tmux_.Run(arguments); }
 
@@ -58,9 +50,9 @@ class TerminalTest : public ::testing::Test {
                     const std::string& arguments = "keys.log") {
         tmux_.Fresh();
         const std::string probe = std::string(QUANDREL_TOOLS_DIR) + "/platform_probe";
-        const std::string script = "trap : INT; cd " + dir_.string() + " && stty -g > before && " +
-                                   probe + " " + arguments + " '" + childCommand +
-                                   "'; stty -g > after; sleep 60";
+        const std::string script = "trap : INT; cd " + dir_.Path().string() +
+                                   " && stty -g > before && " + probe + " " + arguments + " '" +
+                                   childCommand + "'; stty -g > after; sleep 60";
         Tmux("new-session -d -s probe -x 80 -y 50 \"env TERM=tmux-256color LANG=C.UTF-8 "
              "sh -c \\\"" +
              script + "\\\"\"");
@@ -81,7 +73,7 @@ class TerminalTest : public ::testing::Test {
     }
 
     TmuxServer tmux_;
-    fs::path dir_;
+    TempDir dir_;
 };
 
 TEST_F(TerminalTest, KeysArriveAsThePcCodes) {

@@ -83,13 +83,13 @@ TEST(PreviewInTerminal, SpaceShowsThePictureAndEscRepaintsTheEditor) {
     std::string output;
     ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
                          {scratch / "game", std::string(FREEDOOM_DIR) + "/freedoom2.wad"},
-                         scratch.path().string(), output),
+                         scratch.Path().string(), output),
               0)
         << output;
     const std::string script = PreviewScript;
     WriteFileBytes(scratch / "preview.sh", std::vector<uint8_t>(script.begin(), script.end()));
     EXPECT_EQ(RunProgram("/bin/bash", {scratch / "preview.sh", QUANDREL_BINARY, scratch / "game"},
-                         scratch.path().string(), output),
+                         scratch.Path().string(), output),
               0)
         << output;
 }
@@ -142,7 +142,7 @@ class PictureInTerminal : public ::testing::Test {
         tmux_.base = "quandrel-picture-" + std::to_string(::getpid());
         std::string log;
         ASSERT_EQ(RunProgram(std::string(QUANDREL_TOOLS_DIR) + "/make_demo_game",
-                             {dir_ / "game", FreedoomWad().string()}, dir_.path().string(), log),
+                             {dir_ / "game", FreedoomWad().string()}, dir_.Path().string(), log),
                   0)
             << log;
     }

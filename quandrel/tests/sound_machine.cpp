@@ -22,7 +22,7 @@ void PowerOn() {
 } // namespace
 
 void SoundMachine::SetUp() {
-    audioFile = audioDir.path() / "audio.raw";
+    audioFile = audioDir.Path() / "audio.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
     UseDiskDelay(1); // fast, yet the silence between sounds stays small

@@ -28,7 +28,7 @@ class StartupTest : public ::testing::Test {
   protected:
     void SetUp() override {
         previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
+        std::filesystem::current_path(dir.Path());
         ResetQuandrelState();
     }
     void TearDown() override {
@@ -124,7 +124,7 @@ TEST_F(StartupTest, ConfiguredNamesAreNotRetriedAsDoom2) {
 }
 
 TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
-    std::filesystem::create_directories(dir.path() / "game.exe");
+    std::filesystem::create_directories(dir.Path() / "game.exe");
     const std::string game = dir / "game.exe";
     WriteStandInExe(game + "/doom.exe", 687001);
     WriteText("game.exe/doom.wad", "IWAD");
@@ -306,7 +306,7 @@ TEST_F(StartupTest, BadOffsetsTouchNeitherTheExecutableNorAnyPatch) {
     WriteStandInExe(dir / "doom2.exe", 686921);
     WriteText("doom2.wad", "IWAD");
     std::string log;
-    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "good.qvr"}, dir.path(), log), 0) << log;
+    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "good.qvr"}, dir.Path(), log), 0) << log;
     const std::vector<std::uint8_t> exe = ReadFileBytes(dir / "doom2.exe");
     struct Case {
         std::string line;
@@ -327,7 +327,7 @@ TEST_F(StartupTest, BadOffsetsTouchNeitherTheExecutableNorAnyPatch) {
         WriteText("quandrel.ini", "doomver = 2\n" + c.line + "\n");
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"-load", "good.qvr"}, {"-save", "new.qvr"}, {}}) {
-            EXPECT_EQ(RunProgram(QUANDREL_BINARY, args, dir.path(), log), 1) << log;
+            EXPECT_EQ(RunProgram(QUANDREL_BINARY, args, dir.Path(), log), 1) << log;
             EXPECT_NE(log.find(c.message), std::string::npos) << log;
             EXPECT_EQ(log.find(" read."), std::string::npos) << log;
             EXPECT_EQ(log.find("the editor needs a terminal"), std::string::npos) << log;
@@ -410,7 +410,7 @@ TEST_F(StartupTest, LongNamesInSettingsEndWithAMessage) {
         SCOPED_TRACE(c.key);
         WriteText("quandrel.ini", c.key + " = " + longName + "\n");
         std::string log;
-        EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "p.qvr"}, dir.path(), log), 1) << log;
+        EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "p.qvr"}, dir.Path(), log), 1) << log;
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
     }
 }
@@ -425,13 +425,13 @@ TEST_F(StartupTest, BatchRunSavesThenLoadsAndWritesTheExecutable) {
     WriteText("doom.wad", "IWAD");
     std::filesystem::copy_file(dir / "doom.wad", other / "doom.wad");
     std::string log;
-    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "changed.qvr"}, other.path(), log), 0) << log;
+    ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "changed.qvr"}, other.Path(), log), 0) << log;
 
     WriteStandInExe(dir / "doom.exe", 687001);
     const std::vector<std::uint8_t> original = ReadFileBytes(dir / "doom.exe");
     std::filesystem::copy_file(other / "changed.qvr", dir / "changed.qvr");
     ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "before.qvr", "-LOAD", "changed.qvr"},
-                         dir.path(), log),
+                         dir.Path(), log),
               0)
         << log;
     EXPECT_NE(log.find("Saving patch file:  before.qvr\n\tPatch file before.qvr written.\n"
@@ -443,10 +443,10 @@ TEST_F(StartupTest, BatchRunSavesThenLoadsAndWritesTheExecutable) {
     EXPECT_EQ(ReadFileBytes(dir / "doom.exe"), changed);
 
     // A patch that cannot be loaded makes the batch run fail.
-    EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-load", "missing.qvr"}, dir.path(), log), 1);
+    EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-load", "missing.qvr"}, dir.Path(), log), 1);
     EXPECT_NE(log.find("File missing.qvr does not exist!"), std::string::npos) << log;
     // Without options the editor takes over, which needs a terminal.
-    EXPECT_NE(RunProgram(QUANDREL_BINARY, {}, dir.path(), log), 0) << log;
+    EXPECT_NE(RunProgram(QUANDREL_BINARY, {}, dir.Path(), log), 0) << log;
     EXPECT_NE(log.find("the editor needs a terminal"), std::string::npos) << log;
 }
 
@@ -470,7 +470,7 @@ TEST_F(StartupTest, BatchModeWorksForEveryRelease) {
         const std::vector<std::uint8_t> before = ReadFileBytes(dir / "doom.exe");
         std::string log;
         ASSERT_EQ(
-            RunProgram(QUANDREL_BINARY, {"-save", "p.qvr", "-load", "p.qvr"}, dir.path(), log), 0)
+            RunProgram(QUANDREL_BINARY, {"-save", "p.qvr", "-load", "p.qvr"}, dir.Path(), log), 0)
             << log;
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), c.patchSize);
@@ -491,7 +491,7 @@ TEST_F(StartupTest, SaveFlushesThePatchBeforeTheRenameAndTheDirectoryAfter) {
                    {"ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", trace, "-e",
                     "trace=openat,fsync,fdatasync,rename,renameat,renameat2", QUANDREL_BINARY,
                     "-save", "p.qvr"},
-                   dir.path(), log);
+                   dir.Path(), log);
     if (result != 0 && !std::filesystem::exists(dir / "p.qvr")) {
         GTEST_SKIP() << "strace cannot trace here: " << log;
     }
@@ -522,7 +522,7 @@ TEST_F(StartupTest, BatchRunLoadsNeitherTheAudioNorThePictureLibrary) {
     WriteText("doom.wad", "IWAD");
     std::string log;
     ASSERT_EQ(RunProgram("/usr/bin/env", {"LD_DEBUG=libs", QUANDREL_BINARY, "-save", "p.qvr"},
-                         dir.path(), log),
+                         dir.Path(), log),
               0)
         << log;
     ASSERT_NE(log.find("libncursesw"), std::string::npos) << log; // the loader's trace is there

@@ -1,27 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return dir; }
-    std::string operator/(const std::string& name) const { return (dir / name).string(); }
-
-  private:
-    std::filesystem::path dir;
-};
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+#include "testing/temp_dir.h"
 
 // The byte a stand-in executable holds at `position`: a fixed pattern that
 // gives every table field a distinct, recognisable value.
