@@ -1,5 +1,8 @@
 #include "shell/shell.h"
 
+#include "ident/entry_lists.h"
+#include "merge/patch_names.h"
+#include "merge/textures.h"
 #include "shell/banner.h"
 #include "shell/command_table.h"
 #include "shell/messages.h"
@@ -39,8 +42,12 @@ ShellState& Shell() {
     return state;
 }
 
-void ShellReset() {
+void ResetRun() {
     state = ShellState{};
+    MessagesReset();
+    ListsReset();
+    PnamesReset();
+    TexturesReset();
 }
 
 int TipIndex(std::int64_t seconds) {
@@ -59,8 +66,7 @@ void FindMainWad() {
 }
 
 int RunShell(int argc, const char* const* argv) {
-    ShellReset();
-    MessagesReset();
+    ResetRun();
     ShowBanner();
     if (const char* doomWadDir = std::getenv("DOOMWADDIR")) {
         state.doomDir = doomWadDir;

@@ -19,8 +19,9 @@ struct ShellState {
 };
 
 ShellState& Shell();
-// Back to the start-of-run state; for tests.
-void ShellReset();
+// Everything one run holds back to its state at program start: the options,
+// the messages' verbosity, the entry lists, the patch names and the textures.
+void ResetRun();
 
 // Runs the whole program and returns its exit code (FatalError and
 // InternalBug end the process themselves).

@@ -82,11 +82,11 @@ std::string Describe(const WadEntry& entry) {
 
 class EntryListsTest : public ::testing::Test {
   protected:
-    void SetUp() override { SetVerbosity(0); }
-    void TearDown() override {
-        ListsReset();
-        MessagesReset();
+    void SetUp() override {
+        ResetRun();
+        SetVerbosity(0);
     }
+    void TearDown() override { ResetRun(); }
 
     std::string WriteWad(const std::string& file, const std::vector<KindEntry>& entries) {
         TestWad wad;

@@ -22,10 +22,10 @@ std::string Framed(const std::string& text) {
 class Identification : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRun();
         SetVerbosity(0);
-        PnamesReset();
     }
-    void TearDown() override { MessagesReset(); }
+    void TearDown() override { ResetRun(); }
 
     // The kind of every entry, by directory position.
     std::vector<EntryKind> Kinds(const TestWad& wad, bool patchWad,

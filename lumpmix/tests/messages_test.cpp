@@ -13,8 +13,8 @@ namespace {
 
 class MessagesTest : public ::testing::Test {
   protected:
-    void SetUp() override { MessagesReset(); }
-    void TearDown() override { MessagesReset(); }
+    void SetUp() override { ResetRun(); }
+    void TearDown() override { ResetRun(); }
 };
 
 TEST_F(MessagesTest, FatalErrorIsFramedOnStandardErrorEvenAtVerbosityZero) {

@@ -28,7 +28,7 @@ std::string Framed(const std::string& text) {
 class RestoreTest : public ::testing::Test {
   protected:
     void SetUp() override { SetVerbosity(0); }
-    void TearDown() override { MessagesReset(); }
+    void TearDown() override { ResetRun(); }
 
     // A PWAD of `entries` entries (32 data bytes each) and `tail` extra bytes
     // after its directory, with an old modification time.

@@ -184,7 +184,7 @@ class MainWadSearch : public ::testing::Test {
             if (chdir(work.Path().c_str()) != 0) {
                 std::_Exit(127);
             }
-            ShellReset();
+            ResetRun();
             Shell().doomDir = doomDir;
             FindMainWad();
             Print("%s", Shell().mainWadPath.c_str());

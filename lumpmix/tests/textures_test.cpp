@@ -23,15 +23,10 @@ std::string Bug(const std::string& tag) {
 class MergeTables : public ::testing::Test {
   protected:
     void SetUp() override {
+        ResetRun();
         SetVerbosity(0);
-        PnamesReset();
-        TexturesReset();
     }
-    void TearDown() override {
-        PnamesReset();
-        TexturesReset();
-        MessagesReset();
-    }
+    void TearDown() override { ResetRun(); }
     void Load(const Bytes& pnames) {
         PnamesLoad(pnames.data(), static_cast<std::int32_t>(pnames.size()));
     }

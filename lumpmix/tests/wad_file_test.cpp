@@ -26,7 +26,7 @@ class WadFileTest : public ::testing::Test {
   protected:
     void SetUp() override { SetVerbosity(0); }
     void TearDown() override {
-        MessagesReset();
+        ResetRun();
         WadMapUse(true);
     }
     TempDir dir;

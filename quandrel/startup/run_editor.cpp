@@ -1,13 +1,19 @@
 #include "startup/run_editor.h"
 
 #include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+#include "patch/patch_file.h"
 #include "platform/console/console.h"
+#include "platform/console/platform.h"
 #include "platform/dos/dos.h"
+#include "preview/sb_driver.h"
+#include "preview/sound_play.h"
 #include "startup/editor_settings.h"
 #include "startup/find_game.h"
 #include "startup/read_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
+#include "tables/version_profile.h"
 
 int RunEditor(int argCount, char** args) {
     // Allocation also zeroes every table, the thing slots included, before the
@@ -34,4 +40,16 @@ int RunEditor(int argCount, char** args) {
     FreeTables();
     CloseExecutable();
     return exitCode;
+}
+
+bool ResetRun() {
+    PlatformReset();
+    CloseExecutable();
+    ResetVersionProfiles();
+    ResetSettings();
+    ResetPatchNoticeFunction();
+    EditorReset();
+    SoundPlayReset();
+    SbReset();
+    return AllocateGameTables(Tables());
 }

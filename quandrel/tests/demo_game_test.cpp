@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "startup/run_editor.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
@@ -32,9 +33,9 @@ class DemoGameTest : public ::testing::Test {
     }
     void SetUp() override {
         ASSERT_EQ(makeResult, 0) << makeLog;
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
     }
-    void TearDown() override { ResetQuandrelState(); }
+    void TearDown() override { ASSERT_TRUE(ResetRun()); }
 
     static std::string Game(const std::string& name) {
         return (demo->Path() / "game" / name).string();

@@ -8,6 +8,7 @@
 #include "platform/console/frontend.h"
 #include "platform/console/text_screen.h"
 #include "platform/frontends/headless.h"
+#include "startup/run_editor.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
@@ -122,11 +123,10 @@ void TraceScreensAtKeys() {
 }
 
 void StartEditorFixture(int profileIndex, std::string_view script) {
-    ResetQuandrelState();
+    ASSERT_TRUE(ResetRun());
     ASSERT_TRUE(SetCurrentProfileIndex(profileIndex));
     // Each profile's first release: Doom 1.2, Doom 1.666, Doom II 1.666.
     ASSERT_TRUE(SetCurrentVersionCode(profileIndex));
-    EditorReset();
     const VersionProfile& profile = CurrentProfile();
     EditorSetLastNumbers(profile.thingSlots, profile.weaponCount, profile.frameCount,
                          profile.soundCount, profile.spriteCount, profile.textStringCount);

@@ -248,8 +248,7 @@ std::vector<ScreenShot> HeadlessRun(const fs::path& game, const std::string& scr
                                     int rows) {
     const fs::path previous = fs::current_path();
     fs::current_path(game);
-    ResetQuandrelState();
-    EditorReset();
+    EXPECT_TRUE(ResetRun());
     HeadlessStart(script);
     HeadlessFollowViewport(cols, rows);
     KeySetMouseActive(true); // as in tmux, which reports a mouse
@@ -260,7 +259,7 @@ std::vector<ScreenShot> HeadlessRun(const fs::path& game, const std::string& scr
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     fs::current_path(previous);
     std::vector<ScreenShot> shots = ScreensAtKeys();
-    ResetQuandrelState();
+    EXPECT_TRUE(ResetRun());
     return shots;
 }
 

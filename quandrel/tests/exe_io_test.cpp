@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "startup/run_editor.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
@@ -11,8 +12,8 @@ namespace {
 
 class ExeIoTest : public ::testing::TestWithParam<int> {
   protected:
-    void SetUp() override { ResetQuandrelState(); }
-    void TearDown() override { ResetQuandrelState(); }
+    void SetUp() override { ASSERT_TRUE(ResetRun()); }
+    void TearDown() override { ASSERT_TRUE(ResetRun()); }
 
     // Makes a stand-in executable of the release and makes it current.
     std::string OpenRelease(int versionCode) {
@@ -130,7 +131,7 @@ TEST_F(ExeIoTest, TablesOutsideTheFileAreNeitherReadNorWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
         const std::string path = OpenRelease(1);
         EXPECT_FALSE(TableOutsideExecutable(687001)) << "the release's own offsets fit";
         ProfileForUpdate(1).*c.offset = c.value;
@@ -154,7 +155,7 @@ TEST_F(ExeIoTest, TablesOutsideTheFileAreNeitherReadNorWritten) {
         EXPECT_EQ(ReadFileBytes(path), expected) << "nothing written, the size kept";
     }
     // Too small a file for the tables: nothing is read.
-    ResetQuandrelState();
+    ASSERT_TRUE(ResetRun());
     WriteStandInExe(dir / "small.exe", 1000);
     ASSERT_TRUE(OpenExecutable(dir / "small.exe"));
     const GameTables before = Tables();

@@ -8,6 +8,7 @@
 
 #include "patch/patch_file.h"
 #include "startup/editor_settings.h"
+#include "startup/run_editor.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
 #include "tables/le_bytes.h"
@@ -84,12 +85,12 @@ void UseVersion(int versionCode) {
 class PatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
         Settings().patchdir = dir.Path().string();
         notices.clear();
         SetPatchNoticeFunction(RecordNotice);
     }
-    void TearDown() override { ResetQuandrelState(); }
+    void TearDown() override { ASSERT_TRUE(ResetRun()); }
 
     std::string Full(const std::string& name) const { return dir / name; }
 

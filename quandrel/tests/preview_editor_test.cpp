@@ -260,7 +260,6 @@ class SoundFromEditor : public SoundMachine {
   protected:
     void Run(std::string_view keys, int polls,
              const std::vector<uint8_t>& sound = FreedoomLump("DSPISTOL")) {
-        SoundPlayReset();
         // F9 first: it closes the about box the editor may open with, or does nothing.
         StartEditorFixture(2, "{F9}" + std::string(keys));
         pollsBeforeKeys = polls;
@@ -273,10 +272,6 @@ class SoundFromEditor : public SoundMachine {
         Settings().doomwad = scratch / "doom2.wad";
         EditorLoop();
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
-    }
-    void TearDown() override {
-        SoundPlayReset();
-        SoundMachine::TearDown();
     }
     // Two sounds asked for without a card: the driver's message shows once.
     void ExpectTheCardAbsentOnce() {

@@ -3,7 +3,7 @@
 #include "platform/frontends/headless.h"
 #include "platform/pc/audio_out.h"
 #include "platform/pc/pc_machine.h"
-#include "preview/sb_driver.h"
+#include "startup/run_editor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,8 +15,8 @@ namespace {
 
 void PowerOn() {
     HeadlessStart("");
+    ASSERT_TRUE(ResetRun());
     PcReset();
-    SbReset();
 }
 
 } // namespace

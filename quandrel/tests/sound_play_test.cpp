@@ -16,12 +16,7 @@ class SoundPlay : public SoundMachine {
   protected:
     void SetUp() override {
         SoundMachine::SetUp();
-        SoundPlayReset();
         wadPath = scratch / "sounds.wad";
-    }
-    void TearDown() override {
-        SoundPlayReset();
-        SoundMachine::TearDown();
     }
     // Plays a sound of the test's WAD; the message must be empty.
     void Play(const char* name, const std::string& expectMessage = "") {

@@ -9,6 +9,7 @@
 #include "startup/editor_settings.h"
 #include "startup/find_game.h"
 #include "startup/read_settings.h"
+#include "startup/run_editor.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/le_bytes.h"
@@ -29,11 +30,11 @@ class StartupTest : public ::testing::Test {
     void SetUp() override {
         previous = std::filesystem::current_path();
         std::filesystem::current_path(dir.Path());
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
     }
     void TearDown() override {
         std::filesystem::current_path(previous);
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
     }
 
     void WriteText(const std::string& name, const std::string& text) {
@@ -91,7 +92,7 @@ TEST_F(StartupTest, SearchesDoomThenDoom2InTheCurrentDirectory) {
                                Usage);
 
     WriteText("Doom2.wad", "IWAD");
-    ResetQuandrelState(); // the last search stored the executable's name
+    ASSERT_TRUE(ResetRun()); // the last search stored the executable's name
     EXPECT_EQ(Find({}), 0);
     EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
                            "Checking doom2.exe for doom2.exe...found!\n"
@@ -129,7 +130,7 @@ TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
     WriteStandInExe(game + "/doom.exe", 687001);
     WriteText("game.exe/doom.wad", "IWAD");
     for (const std::string& given : {game, game + "/"}) {
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
         EXPECT_EQ(Find({given}), 0);
         EXPECT_EQ(afterBanner, "Checking " + game + "/doom.exe for doom.exe...  found!\n" +
                                    "Checking " + game + "/doom.wad for doom.wad...  found!\n" +
@@ -137,12 +138,12 @@ TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
     }
     // Only the file name's extension becomes "2.exe", not the directory's.
     std::filesystem::rename(game + "/doom.exe", game + "/doom2.exe");
-    ResetQuandrelState();
+    ASSERT_TRUE(ResetRun());
     EXPECT_EQ(Find({game}), 0);
     EXPECT_NE(afterBanner.find("Checking " + game + "/doom2.exe for doom2.exe...found!"),
               std::string::npos);
     // A first argument starting with "-" is never the game directory.
-    ResetQuandrelState();
+    ASSERT_TRUE(ResetRun());
     EXPECT_EQ(Find({"-x"}), -1);
     EXPECT_NE(afterBanner.find("Checking doom.exe for doom.exe"), std::string::npos);
 }
@@ -172,7 +173,7 @@ TEST_F(StartupTest, ReleasesAreRecognisedBySize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
         SetCurrentProfileIndex(1); // as a "doomver 1" line would
         Settings().doomsize = c.doomsize;
         WriteStandInExe(dir / "doom.exe", c.size);
@@ -281,7 +282,7 @@ TEST_F(StartupTest, BadSettingsLinesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
         EXPECT_FALSE(ReadIni(c.text));
         EXPECT_EQ(output, c.message);
         EXPECT_EQ(CurrentProfileIndex(), 0);
@@ -290,7 +291,7 @@ TEST_F(StartupTest, BadSettingsLinesAreRefused) {
         EXPECT_EQ(Settings().sbAddress, 0x220);
     }
     // Blanks around a number do not count; the extremes of the range do.
-    ResetQuandrelState();
+    ASSERT_TRUE(ResetRun());
     EXPECT_TRUE(ReadIni("thingoff =  650000 \r\nsoundoff = -2147483648\nsbaddress = 0x330\n"));
     EXPECT_EQ(ProfileForUpdate(0).thingOffset, 650000);
     EXPECT_EQ(ProfileForUpdate(0).soundOffset, INT32_MIN);
@@ -359,7 +360,7 @@ TEST_F(StartupTest, BatchRunsThatDidNothingFail) {
     WriteText("doom.wad", "IWAD");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetQuandrelState();
+        ASSERT_TRUE(ResetRun());
         std::filesystem::remove(dir / "doom.exe");
         std::filesystem::remove(dir / "p.qvr");
         if (c.exeSize != 0) {
@@ -388,7 +389,7 @@ TEST_F(StartupTest, GameFilesAreNeverDirectories) {
         << afterBanner;
     EXPECT_EQ(FindGameExitCode(), 1);
     WriteText("doom2.wad", "IWAD");
-    ResetQuandrelState();
+    ASSERT_TRUE(ResetRun());
     EXPECT_EQ(Find({}), 0);
     EXPECT_EQ(Settings().doomwad, "doom2.wad");
 }

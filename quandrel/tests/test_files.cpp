@@ -1,12 +1,5 @@
 #include "test_files.h"
 
-#include <gtest/gtest.h>
-
-#include "patch/patch_file.h"
-#include "startup/editor_settings.h"
-#include "tables/exe_io.h"
-#include "tables/game_tables.h"
-#include "tables/version_profile.h"
 #include "testing/child_process.h"
 
 std::uint8_t StandInByte(std::size_t position) {
@@ -19,14 +12,6 @@ void WriteStandInExe(const std::string& path, std::size_t size) {
         bytes[p] = StandInByte(p);
     }
     WriteFileBytes(path, bytes);
-}
-
-void ResetQuandrelState() {
-    CloseExecutable();
-    ResetVersionProfiles();
-    ResetSettings();
-    ResetPatchNoticeFunction();
-    ASSERT_TRUE(AllocateGameTables(Tables()));
 }
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args,

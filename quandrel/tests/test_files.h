@@ -14,13 +14,8 @@ std::uint8_t StandInByte(std::size_t position);
 // sizes, or any other) made of the pattern above.
 void WriteStandInExe(const std::string& path, std::size_t size);
 
-// Starts a test with the program's module state as at program start: default
-// profiles, profile and version 0, default settings, freshly allocated tables,
-// no executable open, notices printed.
-void ResetQuandrelState();
-
-// Runs a program in `directory` with standard input from /dev/null and
-// returns its exit code (-1 when it could not run or was killed after 30
-// seconds); standard output and standard error go to `output`.
+// Runs a program in `directory` with no standard input and returns its exit
+// code (-1 when it could not run or was killed at the time limit); standard
+// output and standard error go to `output`, as a terminal would show them.
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& directory, std::string& output);
