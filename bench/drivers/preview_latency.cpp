@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ReadSettings();
-    if (FindGame(1, startArgs) != 0) {
+    if (!FindGame(1, startArgs).editorStarts) {
         std::fprintf(stderr, "run this in the demo game's directory\n");
         return 1;
     }

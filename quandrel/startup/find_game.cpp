@@ -21,8 +21,6 @@
 
 namespace {
 
-int exitCode = 0;
-
 bool IsYes(int key) {
     return key == 'y' || key == 'Y';
 }
@@ -108,21 +106,23 @@ void SetScreenLastNumbers() {
                          profile.soundCount, profile.spriteCount, profile.textStringCount);
 }
 
-void LoadOption(std::string name) {
+// Whether the patch was loaded and the tables written.
+bool LoadOption(std::string name) {
     ConPrint("Loading patch file:  %s\n\t", name.c_str());
     const int status = LoadPatch(name, 1);
     ConPrint("%s\n", name.c_str());
     if (status != StatusOk) {
-        exitCode = 1;
-        return; // a refused patch changed nothing: the executable stays untouched
+        return false; // a refused patch changed nothing: the executable stays untouched
     }
     if (!WriteTables()) {
         ConPrint("Cannot write %s!\n", Settings().doomexe.c_str());
-        exitCode = 1;
+        return false;
     }
+    return true;
 }
 
-void SaveOption(std::string name) {
+// Whether the patch was saved.
+bool SaveOption(std::string name) {
     ConPrint("Saving patch file:  %s\n\t", name.c_str());
     const int col = ConWhereX();
     const int row = ConWhereY();
@@ -139,9 +139,7 @@ void SaveOption(std::string name) {
         }
     }
     ConPrint("%s\n", name.c_str());
-    if (status != StatusOk) {
-        exitCode = 1;
-    }
+    return status == StatusOk;
 }
 
 bool IsLoad(std::string_view option) {
@@ -215,12 +213,7 @@ void PrintUsage() {
     ConPrint("\t-save <patchname>   save a patch file of the current doom.exe\n");
 }
 
-int FindGameExitCode() {
-    return exitCode;
-}
-
-int FindGame(int argCount, char** args) {
-    exitCode = 0;
+FindGameOutcome FindGame(int argCount, char** args) {
     EditorSettings& settings = Settings();
     PrintBanner();
 
@@ -234,52 +227,50 @@ int FindGame(int argCount, char** args) {
     // A run asked to load or save that ends before doing so fails; a plain
     // start of the editor ends as it always has.
     const bool patchWork = PatchWorkAsked(next, argCount, args);
-    const auto notDone = [&]() {
-        exitCode = patchWork ? 1 : 0;
-        return -1;
-    };
+    const FindGameOutcome notDone{false, patchWork ? 1 : 0};
+    const FindGameOutcome failed{false, 1};
 
     const std::string exe =
         FindGameFile(gameDir, haveDir, settings.doomexe, "exe",
                      [](const std::string& path) { return OpenExecutable(path); });
     if (exe.empty()) {
-        return notDone();
+        return notDone;
     }
     settings.doomexe = exe;
     const std::string wad =
         FindGameFile(gameDir, haveDir, settings.doomwad, "wad",
                      [](const std::string& path) { return DosOpen(path, "rb") != nullptr; });
     if (wad.empty()) {
-        return notDone();
+        return notDone;
     }
     settings.doomwad = wad;
 
     if (!RecogniseVersion()) {
-        return notDone();
+        return notDone;
     }
     SetScreenLastNumbers();
     // Tables that cannot be read are no tables to edit, save or write back.
     if (!TablesFitExecutable()) {
-        exitCode = 1;
-        return -1;
+        return failed;
     }
     if (!LoadTables()) {
         ConPrint("Cannot read the tables from %s!\n", settings.doomexe.c_str());
-        exitCode = 1;
-        return -1;
+        return failed;
     }
 
     if (!OptionsValid(next, argCount, args)) {
-        return notDone();
+        return notDone;
     }
-    bool optionDone = false;
+    if (next >= argCount) {
+        return FindGameOutcome{true, 0};
+    }
+    FindGameOutcome batch{false, 0};
     for (; next < argCount; next += 2) {
-        if (IsLoad(args[next])) {
-            LoadOption(args[next + 1]);
-        } else {
-            SaveOption(args[next + 1]);
+        const bool done =
+            IsLoad(args[next]) ? LoadOption(args[next + 1]) : SaveOption(args[next + 1]);
+        if (!done) {
+            batch.exitCode = 1;
         }
-        optionDone = true;
     }
-    return optionDone ? -1 : 0;
+    return batch;
 }

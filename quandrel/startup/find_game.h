@@ -1,18 +1,22 @@
 #pragma once
 
+// How start-up ended: the editor starts, or the program ends with the exit
+// code.
+struct FindGameOutcome {
+    bool editorStarts = false;
+    // When the editor does not start: 0, or 1 when the tables do not lie
+    // inside the executable or cannot be read, when a batch run's patch could
+    // not be loaded or saved (a declined overwrite included) or its tables
+    // could not be written, when an option lacked its file name, and when
+    // "-load" or "-save" was given but the run ended before carrying it out
+    // (game not found, unknown size declined, unknown option).
+    int exitCode = 0;
+};
+
 // Prints the banner, reads the command line, finds the game's executable
 // (left open for the tables) and WAD, recognises the release by the
 // executable's size, loads the tables and carries out "-load" and "-save".
-// Returns 0 when the editor should start, -1 when the program should end.
-int FindGame(int argCount, char** args);
-
-// The exit code the program ends with after FindGame returned -1: 0, or 1
-// when the tables do not lie inside the executable or cannot be read, when a
-// batch run's patch could not be loaded or saved (a declined overwrite
-// included) or its tables could not be written, when an option lacked its file
-// name, and when "-load" or "-save" was given but the run ended before
-// carrying it out (game not found, unknown size declined, unknown option).
-int FindGameExitCode();
+FindGameOutcome FindGame(int argCount, char** args);
 
 void PrintBanner();
 void PrintUsage();

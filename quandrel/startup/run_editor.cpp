@@ -30,16 +30,13 @@ int RunEditor(int argCount, char** args) {
         FreeTables();
         return 1;
     }
-    const int found = FindGame(argCount, args);
-    int exitCode = 0;
-    if (found != 0) {
-        exitCode = FindGameExitCode();
-    } else {
+    const FindGameOutcome found = FindGame(argCount, args);
+    if (found.editorStarts) {
         EditorLoop();
     }
     FreeTables();
     CloseExecutable();
-    return exitCode;
+    return found.exitCode;
 }
 
 bool ResetRun() {

@@ -41,20 +41,20 @@ class StartupTest : public ::testing::Test {
         WriteFileBytes(dir / name, std::vector<std::uint8_t>(text.begin(), text.end()));
     }
 
-    // FindGame with these arguments; returns its result, the output in `output`.
-    int Find(std::vector<std::string> args, const std::string& keys = "") {
+    // FindGame with these arguments; its outcome, also in `found`, the output in `output`.
+    FindGameOutcome Find(std::vector<std::string> args, const std::string& keys = "") {
         HeadlessStart(keys);
         args.insert(args.begin(), "quandrel");
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
-        const int result = FindGame(static_cast<int>(argv.size()), argv.data());
+        found = FindGame(static_cast<int>(argv.size()), argv.data());
         output = HeadlessOutput();
         // Everything after the banner's five lines.
         const std::size_t banner = output.find("Free software: use it, share it, improve it.\n");
         afterBanner = banner == std::string::npos ? output : output.substr(banner + 45);
-        return result;
+        return found;
     }
 
     bool ReadIni(const std::string& text) {
@@ -69,12 +69,13 @@ class StartupTest : public ::testing::Test {
     std::filesystem::path previous;
     std::string output;
     std::string afterBanner;
+    FindGameOutcome found;
 };
 
 } // namespace
 
 TEST_F(StartupTest, SearchesDoomThenDoom2InTheCurrentDirectory) {
-    EXPECT_EQ(Find({}), -1);
+    EXPECT_FALSE(Find({}).editorStarts);
     EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
                            "Checking doom2.exe for doom2.exe...not found!\n"
                            "Cannot find a Doom exe file!\n" +
@@ -83,7 +84,7 @@ TEST_F(StartupTest, SearchesDoomThenDoom2InTheCurrentDirectory) {
     EXPECT_NE(output.find("Quandrel v2.1"), std::string::npos);
 
     WriteStandInExe(dir / "DOOM2.EXE", 686921);
-    EXPECT_EQ(Find({}), -1);
+    EXPECT_FALSE(Find({}).editorStarts);
     EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
                            "Checking doom2.exe for doom2.exe...found!\n"
                            "Checking doom.wad for doom.wad...  not found!\n"
@@ -93,7 +94,7 @@ TEST_F(StartupTest, SearchesDoomThenDoom2InTheCurrentDirectory) {
 
     WriteText("Doom2.wad", "IWAD");
     ASSERT_TRUE(ResetRun()); // the last search stored the executable's name
-    EXPECT_EQ(Find({}), 0);
+    EXPECT_TRUE(Find({}).editorStarts);
     EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
                            "Checking doom2.exe for doom2.exe...found!\n"
                            "Checking doom.wad for doom.wad...  not found!\n"
@@ -111,14 +112,14 @@ TEST_F(StartupTest, SearchesDoomThenDoom2InTheCurrentDirectory) {
 TEST_F(StartupTest, ConfiguredNamesAreNotRetriedAsDoom2) {
     WriteStandInExe(dir / "doom2.exe", 686921);
     Settings().doomexe = "game.exe";
-    EXPECT_EQ(Find({}), -1);
+    EXPECT_FALSE(Find({}).editorStarts);
     EXPECT_EQ(afterBanner, "Checking game.exe for doom.exe...  not found!\n"
                            "Cannot find a Doom exe file!\n" +
                                Usage);
     Settings().doomexe.clear();
     Settings().doomwad = "game.wad";
     WriteText("doom2.wad", "IWAD");
-    EXPECT_EQ(Find({}), -1);
+    EXPECT_FALSE(Find({}).editorStarts);
     EXPECT_NE(afterBanner.find("Checking game.wad for doom.wad...  not found!\n"
                                "Cannot find a Doom wad file!\n"),
               std::string::npos);
@@ -131,7 +132,7 @@ TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
     WriteText("game.exe/doom.wad", "IWAD");
     for (const std::string& given : {game, game + "/"}) {
         ASSERT_TRUE(ResetRun());
-        EXPECT_EQ(Find({given}), 0);
+        EXPECT_TRUE(Find({given}).editorStarts);
         EXPECT_EQ(afterBanner, "Checking " + game + "/doom.exe for doom.exe...  found!\n" +
                                    "Checking " + game + "/doom.wad for doom.wad...  found!\n" +
                                    "Using registered Doom 1.666.\n");
@@ -139,12 +140,12 @@ TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
     // Only the file name's extension becomes "2.exe", not the directory's.
     std::filesystem::rename(game + "/doom.exe", game + "/doom2.exe");
     ASSERT_TRUE(ResetRun());
-    EXPECT_EQ(Find({game}), 0);
+    EXPECT_TRUE(Find({game}).editorStarts);
     EXPECT_NE(afterBanner.find("Checking " + game + "/doom2.exe for doom2.exe...found!"),
               std::string::npos);
     // A first argument starting with "-" is never the game directory.
     ASSERT_TRUE(ResetRun());
-    EXPECT_EQ(Find({"-x"}), -1);
+    EXPECT_FALSE(Find({"-x"}).editorStarts);
     EXPECT_NE(afterBanner.find("Checking doom.exe for doom.exe"), std::string::npos);
 }
 
@@ -153,7 +154,7 @@ TEST_F(StartupTest, ReleasesAreRecognisedBySize) {
         std::size_t size;
         std::string keys;
         std::int32_t doomsize;
-        int result;
+        bool editorStarts;
         std::string tail;
         int profile, version;
     };
@@ -162,14 +163,14 @@ TEST_F(StartupTest, ReleasesAreRecognisedBySize) {
                                 "unknown version of Doom.  Do you wish to continue?\n"
                                 "If you are not positive about this, answer no!\n";
     const std::vector<Case> cases = {
-        {580391, "", 0, 0, "Using registered Doom 1.2.\n", 0, 0},
-        {687001, "", 0, 0, "Using registered Doom 1.666.\n", 1, 1},
-        {686921, "", 0, 0, "Using Doom ][, Hell On Earth.\n", 2, 2},
-        {686993, "", 0, 0, "Using Doom ][, Hell On Earth.\n", 1, 3},
-        {700000, "", 700000, 0, "Using user-specified Doom size, 700000.", 1, 0},
-        {700000, "n", 0, -1, unknown, 1, 0},
-        {700000, "Y", 0, 0, unknown, 1, 0},
-        {0, "{Esc}", 0, -1, unknown, 1, 0},
+        {580391, "", 0, true, "Using registered Doom 1.2.\n", 0, 0},
+        {687001, "", 0, true, "Using registered Doom 1.666.\n", 1, 1},
+        {686921, "", 0, true, "Using Doom ][, Hell On Earth.\n", 2, 2},
+        {686993, "", 0, true, "Using Doom ][, Hell On Earth.\n", 1, 3},
+        {700000, "", 700000, true, "Using user-specified Doom size, 700000.", 1, 0},
+        {700000, "n", 0, false, unknown, 1, 0},
+        {700000, "Y", 0, true, unknown, 1, 0},
+        {0, "{Esc}", 0, false, unknown, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -178,7 +179,7 @@ TEST_F(StartupTest, ReleasesAreRecognisedBySize) {
         Settings().doomsize = c.doomsize;
         WriteStandInExe(dir / "doom.exe", c.size);
         WriteText("doom.wad", "IWAD");
-        EXPECT_EQ(Find({}, c.keys), c.result);
+        EXPECT_EQ(Find({}, c.keys).editorStarts, c.editorStarts);
         EXPECT_EQ(
             afterBanner.substr(afterBanner.find("found!\nUsing") != std::string::npos ||
                                        afterBanner.find("found!\nUnknown") != std::string::npos
@@ -194,28 +195,28 @@ TEST_F(StartupTest, ReleasesAreRecognisedBySize) {
 TEST_F(StartupTest, OptionErrorsShowTheUsage) {
     WriteStandInExe(dir / "doom.exe", 687001);
     WriteText("doom.wad", "IWAD");
-    EXPECT_EQ(Find({"-edit", "x"}), -1);
+    EXPECT_FALSE(Find({"-edit", "x"}).editorStarts);
     EXPECT_NE(afterBanner.find("  Cannot parse command \"-edit\"!\n" + Usage), std::string::npos);
-    EXPECT_EQ(FindGameExitCode(), 0);
-    EXPECT_EQ(Find({"-save"}), -1);
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_FALSE(Find({"-save"}).editorStarts);
     EXPECT_NE(afterBanner.find("  Missing patch file name after \"-save\"!\n" + Usage),
               std::string::npos);
-    EXPECT_EQ(FindGameExitCode(), 1);
+    EXPECT_EQ(found.exitCode, 1);
 }
 
 TEST_F(StartupTest, SaveAsksBeforeOverwriting) {
     WriteStandInExe(dir / "doom.exe", 687001);
     WriteText("doom.wad", "IWAD");
     WriteText("p.qvr", "old");
-    EXPECT_EQ(Find({"-save", "p.qvr"}, "n"), -1);
+    EXPECT_FALSE(Find({"-save", "p.qvr"}, "n").editorStarts);
     EXPECT_NE(afterBanner.find("Saving patch file:  p.qvr\n\tFile exists!  Overwrite?  "
                                "Write canceled.\n"),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), 3u);
-    EXPECT_EQ(Find({"-SAVE", "p.qvr"}, "y"), -1);
+    EXPECT_FALSE(Find({"-SAVE", "p.qvr"}, "y").editorStarts);
     EXPECT_NE(afterBanner.find("Patch file p.qvr written.\n"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir / "p.qvr").size(), 66874u);
-    EXPECT_EQ(FindGameExitCode(), 0);
+    EXPECT_EQ(found.exitCode, 0);
 }
 
 TEST_F(StartupTest, SettingsFileLines) {
@@ -369,8 +370,8 @@ TEST_F(StartupTest, BatchRunsThatDidNothingFail) {
         if (c.patchExists) {
             WriteText("p.qvr", "old");
         }
-        EXPECT_EQ(Find(c.args, c.keys), -1);
-        EXPECT_EQ(FindGameExitCode(), c.exitCode) << afterBanner;
+        EXPECT_FALSE(Find(c.args, c.keys).editorStarts);
+        EXPECT_EQ(found.exitCode, c.exitCode) << afterBanner;
         // A command line with a mistake does nothing at all.
         if (c.args.size() > 2) {
             EXPECT_FALSE(std::filesystem::exists(dir / "p.qvr"));
@@ -381,16 +382,16 @@ TEST_F(StartupTest, BatchRunsThatDidNothingFail) {
 TEST_F(StartupTest, GameFilesAreNeverDirectories) {
     WriteStandInExe(dir / "doom.exe", 687001);
     std::filesystem::create_directories(dir / "doom.wad");
-    EXPECT_EQ(Find({"-save", "p.qvr"}), -1);
+    EXPECT_FALSE(Find({"-save", "p.qvr"}).editorStarts);
     EXPECT_NE(afterBanner.find("Checking doom.wad for doom.wad...  not found (Is a directory)!\n"
                                "Checking doom2.wad for doom2.wad...not found!\n"
                                "Cannot find a Doom wad file!\n"),
               std::string::npos)
         << afterBanner;
-    EXPECT_EQ(FindGameExitCode(), 1);
+    EXPECT_EQ(found.exitCode, 1);
     WriteText("doom2.wad", "IWAD");
     ASSERT_TRUE(ResetRun());
-    EXPECT_EQ(Find({}), 0);
+    EXPECT_TRUE(Find({}).editorStarts);
     EXPECT_EQ(Settings().doomwad, "doom2.wad");
 }
 
