@@ -11,6 +11,7 @@
 #include "patch/patch_file.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
+#include "screen_files.h"
 #include "startup/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -38,24 +39,11 @@ void RunScript(int profileIndex, std::string_view script) {
 TEST(EditorLoop, OpensOnTheFirstThingAndQuitsWithoutAsking) {
     RunScript(1, "{Esc}");
     const ScreenShot& s = Shot(0);
-    EXPECT_EQ(s.Text(1, 1, 1), "\xB0");
+    EXPECT_TRUE(ShowsScreen(s, "thing_editor_first_thing"));
     EXPECT_EQ(s.Attr(1, 1), BackgroundAttr);
-    EXPECT_EQ(s.Text(5, 5, 20), "Thing Number: 1     ");
-    EXPECT_EQ(s.Text(5, 6, 20), "Thing Name: Player  ");
-    EXPECT_EQ(s.Text(5, 7, 27), "Base: Decimal       F1 Help");
-    EXPECT_EQ(s.Text(6, 14, 27), "Thing ID#:      3000       ");
     EXPECT_EQ(s.Attr(22, 14), CurrentFieldAttr); // row 1 is current
-    EXPECT_EQ(s.Text(6, 15, 20), "Hit points:     100 ");
     EXPECT_EQ(s.Attr(22, 15), PanelAttr);
-    EXPECT_EQ(s.Text(6, 17, 19), "Width:          20 ");
-    EXPECT_EQ(s.Text(41, 5, 35), "Alert sound:   1           [snd1  ]");
-    EXPECT_EQ(s.Text(38, 16, 38), "First normal frame: 1          [S001B]");
-    EXPECT_EQ(s.Text(38, 23, 15), "Respawn frame: ");
-    EXPECT_EQ(s.Text(70, 23, 5), "none ");
     EXPECT_EQ(s.Attr(70, 23), NoneNameAttr);
-    EXPECT_EQ(s.Text(12, 30, 26), " 0 [ ] Gettable Thing     ");
-    EXPECT_EQ(s.Text(42, 45, 20), "31 [ ] Unknown      ");
-    EXPECT_EQ(s.Text(36, 25, 1), "\xC8"); // the frames box ends on row 25
     // Leaving: 80 x 25 text with the farewell.
     EXPECT_EQ(VideoMode(), VideoText25);
     EXPECT_EQ(CurrentScreen().Row(1), "Exiting...");
@@ -208,13 +196,7 @@ TEST(EditorLoop, ThingListShowsEveryThingButTheClipboard) {
 
 TEST(EditorLoop, WeaponScreenAndItsRefusals) {
     RunScript(1, "{F4}{Down}{Enter}{PgDn}{Enter}300{Enter}{Esc}y");
-    const ScreenShot& fists = Shot(1);
-    EXPECT_EQ(fists.Text(22, 20, 19), "Weapon number:   1 ");
-    EXPECT_EQ(fists.Text(22, 21, 22), "Weapon name:     Fists");
-    EXPECT_EQ(fists.Text(22, 22, 26), "Ammo type:       Unlimited");
-    EXPECT_EQ(fists.Text(22, 23, 19), "Ammo number:     5 ");
-    EXPECT_EQ(fists.Text(22, 24, 28), "Init. max ammo:  N/A        ");
-    EXPECT_EQ(fists.Text(22, 26, 37), "Bobbing1 frame:  1            [S001B]");
+    EXPECT_TRUE(ShowsScreen(Shot(1), "weapon_editor_fists"));
     EXPECT_FALSE(Shot(3).Contains("Enter a new value:")); // row 2 refused
     const ScreenShot& pistol = Shot(4);
     EXPECT_EQ(pistol.Text(22, 22, 26), "Ammo type:       Bullets  ");

@@ -11,6 +11,7 @@
 #include "platform/console/text_screen.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
+#include "screen_files.h"
 #include "tables/status.h"
 
 namespace {
@@ -102,18 +103,9 @@ TEST(ShowMessage, AMessageWiderThanTheScreenStaysInsideIt) {
         message += "0123456789";
     }
     ShowMessage(message, StatusError);
-    const ScreenShot& shown = ScreensAtKeys()[0];
-    // The box spans the screen; the text starts inside it and is cut at its right side.
-    EXPECT_EQ(shown.Text(1, 23, 1), "\xDA");
-    EXPECT_EQ(shown.Text(80, 27, 1), "\xD9");
-    EXPECT_EQ(shown.Text(1, 25, 3), "\xB3 0");
-    EXPECT_EQ(shown.Text(3, 25, 76), message.substr(0, 76));
-    EXPECT_EQ(shown.Text(79, 25, 2), " \xB3");
-    for (int row = 1; row <= 50; ++row) {
-        if (row < 23 || row > 28) {
-            EXPECT_EQ(shown.Row(row), before.Row(row)) << row;
-        }
-    }
+    // The box spans the screen; the text starts inside it and is cut at its
+    // right side. The rest of the screen is as it was.
+    EXPECT_TRUE(ShowsScreen(ScreensAtKeys()[0], "message_wider_than_the_screen"));
     EXPECT_EQ(CurrentScreen().cells, before.cells);
 }
 
