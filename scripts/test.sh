@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds both programs twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both builds, runs every fuzz
-# target for a short while in a third build (clang's libFuzzer) and checks the
-# formatting of the sources and the layers of the include graph.
+# Builds both programs three times (optimised with GCC and with clang, and with
+# AddressSanitizer and UndefinedBehaviorSanitizer), runs every test in those
+# builds, runs every fuzz target for a short while in a fourth build (clang's
+# libFuzzer) and checks the formatting of the sources and the layers of the
+# include graph.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +17,7 @@ echo "== include layers"
 python3 scripts/check-includes.py
 
 status=0
-for kind in release sanitize fuzz; do
+for kind in release clang sanitize fuzz; do
     echo "== build: $kind"
     scripts/build.sh "$kind"
     dir=build; [ "$kind" != release ] && dir=build-$kind

@@ -1,5 +1,6 @@
 #include "tests/wad_builder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -96,8 +97,12 @@ Bytes PictureData(std::int16_t width, std::int16_t height, std::int16_t left, st
 }
 
 Bytes MusicData() {
-    Bytes bytes = {'M', 'U', 'S', 0x1A};
-    bytes.resize(32, 0);
+    // The signature, then zeros up to 32 bytes. (Made at full size and then
+    // written over: growing a four-byte vector draws a false -Warray-bounds
+    // from GCC 12 at -O3.)
+    Bytes bytes(32, 0);
+    const char signature[] = {'M', 'U', 'S', 0x1A};
+    std::copy(std::begin(signature), std::end(signature), bytes.begin());
     return bytes;
 }
 
