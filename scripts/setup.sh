@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev
     libncurses-dev libsdl2-dev libchafa-dev
     tmux freedoom chocolate-doom strace python3
-    time
+    time man-db
 )
 
 missing=()
