@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build tree into an empty temporary prefix and checks what a user
-# gets there: the programs in bin/ and manual pages that man renders without a
-# warning.  Usage: scripts/check-install.sh <build-dir> <version>
+# gets there: the programs in bin/, manual pages that man renders without a
+# warning, and programs that answer --help, -h and --version on standard output
+# with exit code 0, before anything else and without touching the current
+# directory.  Usage: scripts/check-install.sh <build-dir> <version>
 set -euo pipefail
 build=${1:?usage: $0 <build-dir> <version>}
 version=${2:?usage: $0 <build-dir> <version>}
@@ -32,6 +34,37 @@ for program in "${programs[@]}"; do
         fail "man warns on $program.1: $(cat "$work/page.err")"
     elif ! grep -q "^NAME" "$work/page.txt" || ! grep -q "^EXIT STATUS" "$work/page.txt"; then
         fail "$program.1 renders without its NAME or EXIT STATUS section"
+    fi
+done
+
+# A folder with no game in it and settings that would stop quandrel at once.
+here=$work/here
+mkdir "$here"
+printf 'no such setting here\n' >"$here/quandrel.ini"
+before=$(ls -lA --time-style=+%s.%N "$here")
+for program in "${programs[@]}"; do
+    for option in --help -h --version; do
+        what="$program $option"
+        status=0
+        (cd "$here" && env -u DOOMWADDIR "$prefix/bin/$program" "$option" \
+            </dev/null >"$work/out" 2>"$work/err") || status=$?
+        first=$(head -n 1 "$work/out")
+        if [ "$status" -ne 0 ]; then
+            fail "$what exits with $status"
+        elif [ -s "$work/err" ]; then
+            fail "$what writes to standard error: $(cat "$work/err")"
+        elif [ "$option" = --version ] && [ "$(cat "$work/out")" != "$program $version" ]; then
+            fail "$what prints '$(cat "$work/out")', not '$program $version'"
+        elif [ "$option" != --version ] && [[ "$first" != "Usage: $program "* ]]; then
+            fail "$what begins with '$first', not with its usage line"
+        fi
+        if [ "$(ls -lA --time-style=+%s.%N "$here")" != "$before" ]; then
+            fail "$what changed the current directory"
+        fi
+    done
+    # An answer that cannot be written is no answer.
+    if "$prefix/bin/$program" --version >/dev/full 2>/dev/null; then
+        fail "$program --version reports success on a full standard output"
     fi
 done
 

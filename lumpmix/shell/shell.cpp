@@ -5,6 +5,7 @@
 #include "merge/textures.h"
 #include "shell/banner.h"
 #include "shell/command_table.h"
+#include "shell/help_version.h"
 #include "shell/messages.h"
 #include "shell/names.h"
 
@@ -66,6 +67,9 @@ void FindMainWad() {
 }
 
 int RunShell(int argc, const char* const* argv) {
+    if (AnswerHelpOrVersion(argc, argv)) {
+        return ExitDone;
+    }
     ResetRun();
     ShowBanner();
     if (const char* doomWadDir = std::getenv("DOOMWADDIR")) {

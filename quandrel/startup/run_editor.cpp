@@ -10,12 +10,16 @@
 #include "preview/sound_play.h"
 #include "startup/editor_settings.h"
 #include "startup/find_game.h"
+#include "startup/help_version.h"
 #include "startup/read_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
 
 int RunEditor(int argCount, char** args) {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argCount, args)) {
+        return *answered;
+    }
     // Allocation also zeroes every table, the thing slots included, before the
     // configuration is read.
     if (!AllocateGameTables(Tables())) {

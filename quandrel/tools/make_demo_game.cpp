@@ -30,6 +30,7 @@
 #include "platform/console/frontend.h"
 #include "platform/dos/dos.h"
 #include "platform/frontends/terminal.h"
+#include "project_version.h"
 #include "startup/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -404,9 +405,33 @@ std::string ExistingDemoFile(const fs::path& directory, const std::string& patch
     return "";
 }
 
+constexpr const char* HelpFormat =
+    "Usage: make_demo_game [directory [iwad]]\n"
+    "Makes a demo game for trying quandrel in directory (default demo) from the\n"
+    "IWAD iwad (default %s):\n"
+    "the WAD linked as doom2.wad, a quandrel.ini, a default patch in patches/, and\n"
+    "doom2.exe, a stand-in that holds tables built from the WAD (it cannot be run).\n"
+    "A directory holding files that make_demo_game did not make is refused.\n"
+    "See make_demo_game(1).\n";
+
+// The exit code after the answer to --help or --version: 1 when standard
+// output did not take it.
+int AnswerExitCode() {
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::printf(HelpFormat, DefaultIwad);
+        return AnswerExitCode();
+    }
+    if (first == "--version") {
+        std::printf("make_demo_game %s\n", ProjectVersion);
+        return AnswerExitCode();
+    }
     PlatformSelectFrontEnd(&TerminalFrontEnd());
     if (argc > 3) {
         std::fprintf(stderr, "usage: make_demo_game [directory [iwad]]\n");
