@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Checks the include graph of the editor's platform layer: no module (a
 header and its source) of the layer includes, through any chain, a module that
-includes it back; each layer of the editor includes only what it may; neither
-program includes the other's code.  Prints every fault; exit 1 if there is
-one."""
+includes it back; each layer of the editor includes only what it may; each
+layer of lumpmix includes only itself and the layers below it; neither program
+includes the other's code.  Prints every fault; exit 1 if there is one."""
 import os
 import re
 import subprocess
@@ -28,6 +28,22 @@ RULES = {
 # The one module of the editor side that drives the emulated PC.
 EXCEPTIONS = {"preview/sb_driver": ("platform/pc",), "preview/sb_driver_state": ("platform/pc",)}
 EDITOR_PARTS = ("editor", "patch", "preview", "startup", "tables")
+
+# lumpmix's layers from the bottom up (folders under lumpmix/); each may
+# include its own folder and those before it.  The tests and fuzz targets may
+# include any of them.
+LUMPMIX_LAYERS = ("base", "wad", "pnames", "ident", "merge", "shell")
+
+
+def lumpmix_fault(path, included):
+    """The fault of lumpmix's `path` including `included`, or None."""
+    folder = path.split("/")[0]
+    target = included.split("/")[0]
+    if folder not in LUMPMIX_LAYERS or "/" not in included:
+        return None
+    if target in LUMPMIX_LAYERS and LUMPMIX_LAYERS.index(target) <= LUMPMIX_LAYERS.index(folder):
+        return None
+    return f"lumpmix/{path}: the {folder} layer may not include {included}"
 
 
 def part_of(path):
@@ -58,7 +74,12 @@ def main():
                 target = os.path.splitext(included)[0]
                 if target != module and os.path.exists(os.path.join(root, program, included)):
                     graph.setdefault(module, set()).add(target)
-                part = part_of(path) if program == "quandrel" else None
+                if program == "lumpmix":
+                    fault = lumpmix_fault(path, included)
+                    if fault:
+                        faults.append(fault)
+                    continue
+                part = part_of(path)
                 if part is None or not included.startswith("platform/"):
                     continue
                 allowed = RULES[part] + EXCEPTIONS.get(module, ())

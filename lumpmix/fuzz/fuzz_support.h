@@ -8,11 +8,11 @@
 // A run that ends with FatalError (bad input) is a clean end. A run that ends
 // with InternalBug, or breaks a check, aborts: the fuzzer reports its input.
 
+#include "base/memory.h"
+#include "base/messages.h"
 #include "ident/entry_lists.h"
-#include "merge/patch_names.h"
 #include "merge/textures.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
+#include "pnames/patch_names.h"
 #include "tests/wad_builder.h"
 #include "wad/wad_map.h"
 

@@ -1,9 +1,9 @@
 #include "ident/entry_lists.h"
 
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/names.h"
 #include "ident/identify.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
-#include "shell/names.h"
 
 #include <algorithm>
 #include <cstring>

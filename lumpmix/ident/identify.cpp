@@ -1,10 +1,10 @@
 #include "ident/identify.h"
 
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/names.h"
 #include "ident/picture.h"
-#include "merge/patch_names.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
-#include "shell/names.h"
+#include "pnames/patch_names.h"
 #include "wad/wad_file.h"
 
 #include <cstring>

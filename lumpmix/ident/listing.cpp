@@ -1,10 +1,10 @@
 #include "ident/listing.h"
 
+#include "base/memory.h"
+#include "base/messages.h"
 #include "ident/describe.h"
 #include "ident/identify.h"
-#include "ident/main_pnames.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
+#include "pnames/main_pnames.h"
 #include "wad/wad_file.h"
 
 void ListWadDirectory(const char* mainWadPath, const char* pwadPath, SelectMask mask) {

@@ -1,7 +1,7 @@
 #include "ident/picture.h"
 
-#include "shell/byte_order.h"
-#include "shell/memory.h"
+#include "base/byte_order.h"
+#include "base/memory.h"
 #include "wad/wad_file.h"
 
 namespace {

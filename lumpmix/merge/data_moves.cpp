@@ -1,7 +1,7 @@
 #include "merge/data_moves.h"
 
+#include "base/messages.h"
 #include "ident/entry_lists.h"
-#include "shell/messages.h"
 
 void CopyMarkedEntries(WadFile& target, WadFile& source) {
     for (std::int32_t i = 0; i < target.entryCount; ++i) {

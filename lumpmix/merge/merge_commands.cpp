@@ -1,13 +1,13 @@
 #include "merge/merge_commands.h"
 
+#include "base/memory.h"
+#include "base/messages.h"
 #include "ident/entry_lists.h"
 #include "ident/identify.h"
-#include "ident/main_pnames.h"
 #include "merge/data_moves.h"
-#include "merge/patch_names.h"
 #include "merge/textures.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
+#include "pnames/main_pnames.h"
+#include "pnames/patch_names.h"
 #include "wad/restore_info.h"
 #include "wad/wad_file.h"
 

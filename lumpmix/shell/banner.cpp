@@ -1,6 +1,6 @@
 #include "shell/banner.h"
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "shell/command_table.h"
 
+#include "base/messages.h"
 #include "ident/listing.h"
 #include "merge/merge_commands.h"
 #include "shell/banner.h"
-#include "shell/messages.h"
 #include "shell/shell.h"
 #include "wad/restore.h"
 

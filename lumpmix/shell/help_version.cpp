@@ -1,8 +1,8 @@
 #include "shell/help_version.h"
 
+#include "base/messages.h"
 #include "project_version.h"
 #include "shell/command_table.h"
-#include "shell/messages.h"
 
 #include <cerrno>
 #include <cstdio>

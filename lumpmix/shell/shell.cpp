@@ -1,13 +1,13 @@
 #include "shell/shell.h"
 
+#include "base/messages.h"
+#include "base/names.h"
 #include "ident/entry_lists.h"
-#include "merge/patch_names.h"
 #include "merge/textures.h"
+#include "pnames/patch_names.h"
 #include "shell/banner.h"
 #include "shell/command_table.h"
 #include "shell/help_version.h"
-#include "shell/messages.h"
-#include "shell/names.h"
 
 #include <cstdlib>
 #include <ctime>

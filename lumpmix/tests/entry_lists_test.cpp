@@ -1,6 +1,6 @@
+#include "base/memory.h"
+#include "base/messages.h"
 #include "ident/entry_lists.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
 #include "shell/shell.h"
 #include "testing/temp_dir.h"
 #include "tests/run_program.h"

@@ -1,5 +1,5 @@
-#include "shell/files.h"
-#include "shell/messages.h"
+#include "base/files.h"
+#include "base/messages.h"
 #include "testing/temp_dir.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"

@@ -1,7 +1,7 @@
 #include "tests/freedoom_fixtures.h"
 
-#include "shell/memory.h"
-#include "shell/messages.h"
+#include "base/memory.h"
+#include "base/messages.h"
 #include "wad/wad_file.h"
 
 #include <algorithm>

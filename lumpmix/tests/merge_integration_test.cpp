@@ -1,6 +1,6 @@
 // The combining commands and the restore command on copies of the Freedoom
 // IWADs, with the real game as judge of what they write.
-#include "shell/files.h"
+#include "base/files.h"
 #include "testing/temp_dir.h"
 #include "tests/engine_judge.h"
 #include "tests/freedoom_fixtures.h"

@@ -1,6 +1,6 @@
+#include "base/memory.h"
+#include "base/messages.h"
 #include "shell/banner.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
 #include "shell/shell.h"
 #include "tests/run_program.h"
 

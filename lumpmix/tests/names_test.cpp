@@ -1,6 +1,6 @@
-#include "shell/byte_order.h"
-#include "shell/files.h"
-#include "shell/names.h"
+#include "base/byte_order.h"
+#include "base/files.h"
+#include "base/names.h"
 #include "testing/temp_dir.h"
 #include "tests/wad_builder.h"
 

@@ -1,5 +1,5 @@
+#include "base/messages.h"
 #include "shell/command_table.h"
-#include "shell/messages.h"
 #include "shell/shell.h"
 #include "testing/temp_dir.h"
 #include "tests/run_program.h"

@@ -1,6 +1,6 @@
-#include "merge/patch_names.h"
+#include "base/messages.h"
 #include "merge/textures.h"
-#include "shell/messages.h"
+#include "pnames/patch_names.h"
 #include "shell/shell.h"
 #include "testing/temp_dir.h"
 #include "tests/run_program.h"

@@ -1,5 +1,5 @@
-#include "shell/memory.h"
-#include "shell/messages.h"
+#include "base/memory.h"
+#include "base/messages.h"
 #include "shell/shell.h"
 #include "testing/temp_dir.h"
 #include "tests/run_program.h"

@@ -1,9 +1,9 @@
 #include "wad/restore.h"
 
-#include "shell/files.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
-#include "shell/names.h"
+#include "base/files.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/names.h"
 #include "wad/restore_info.h"
 #include "wad/wad_file.h"
 

@@ -1,10 +1,10 @@
 #include "wad/wad_file.h"
 
-#include "shell/byte_order.h"
-#include "shell/files.h"
-#include "shell/memory.h"
-#include "shell/messages.h"
-#include "shell/names.h"
+#include "base/byte_order.h"
+#include "base/files.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/names.h"
 
 #include <algorithm>
 #include <cerrno>

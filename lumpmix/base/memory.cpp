@@ -1,6 +1,6 @@
-#include "shell/memory.h"
+#include "base/memory.h"
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <cstdlib>
 #include <unordered_set>

@@ -1,8 +1,8 @@
-#include "merge/patch_names.h"
+#include "pnames/patch_names.h"
 
-#include "shell/byte_order.h"
-#include "shell/messages.h"
-#include "shell/names.h"
+#include "base/byte_order.h"
+#include "base/messages.h"
+#include "base/names.h"
 #include "wad/wad_file.h"
 
 #include <array>

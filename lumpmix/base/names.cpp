@@ -1,6 +1,6 @@
-#include "shell/names.h"
+#include "base/names.h"
 
-#include "shell/files.h"
+#include "base/files.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "shell/byte_order.h"
+#include "base/byte_order.h"
 
 std::int32_t SwapInt32(std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);

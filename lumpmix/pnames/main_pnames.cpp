@@ -1,6 +1,6 @@
-#include "ident/main_pnames.h"
+#include "pnames/main_pnames.h"
 
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "wad/wad_file.h"
 
 void* MainWadOpenPnames(WadFile& main, const char* path, std::int32_t& size) {

@@ -1,6 +1,6 @@
-#include "shell/files.h"
+#include "base/files.h"
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 #include <cerrno>
 #include <fcntl.h>
