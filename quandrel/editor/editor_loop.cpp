@@ -5,13 +5,9 @@
 
 #include "editor/field_setters.h"
 #include "editor/help_copy.h"
-#include "editor/item_names.h"
 #include "editor/list_page.h"
 #include "editor/movement.h"
-#include "editor/number_parse.h"
-#include "editor/prompts.h"
 #include "editor/run_game.h"
-#include "editor/screen.h"
 #include "editor/table_screens.h"
 #include "editor/text_editor.h"
 #include "editor/thing_screens.h"
@@ -23,6 +19,10 @@
 #include "platform/console/viewport.h"
 #include "preview/picture_preview.h"
 #include "preview/sound_preview.h"
+#include "screen/item_names.h"
+#include "screen/number_parse.h"
+#include "screen/prompts.h"
+#include "screen/screen.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/status.h"
@@ -626,6 +626,22 @@ void ShowPatchNotice(const std::string& message, int status) {
 }
 
 } // namespace
+
+int MergePatch() {
+    PatchMerge merge;
+    std::string message;
+    if (MergeLoadDefaults(merge, message) != StatusOk) {
+        ShowMessage(message, StatusError);
+        return StatusNothing;
+    }
+    std::string name;
+    if (PromptLine(name, "Enter merge filename:", InputKind::TextInput, 45) != 0) {
+        return StatusNothing;
+    }
+    const int status = MergePatchFile(merge, name);
+    ShowMessage(name, status);
+    return status == StatusOk ? 0 : StatusNothing;
+}
 
 void SwitchScreen(ScreenId screen) {
     EditorState& editor = Editor();

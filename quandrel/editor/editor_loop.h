@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/editor_state.h"
+#include "screen/editor_state.h"
 
 // The full-screen editor: takes the 80 x 50 text screen, shows the about box
 // and runs keys through the key table until the user quits.
@@ -13,3 +13,8 @@ void SwitchScreen(ScreenId screen);
 // Repaints as much of the current screen as the redraw level asks, then
 // lowers the level to None.
 void RepaintScreen();
+
+// Merges a patch file into the current tables (MergePatchFile): asks for the
+// file name and shows the messages. Returns 0 when a patch was merged,
+// StatusNothing otherwise; the executable is not written.
+int MergePatch();

@@ -1,6 +1,6 @@
 #include "editor/field_setters.h"
 
-#include "editor/editor_state.h"
+#include "screen/editor_state.h"
 #include "tables/version_profile.h"
 
 const std::array<WeaponRow, WeaponRowCount> WeaponRows = {{

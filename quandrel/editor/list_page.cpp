@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "editor/screen.h"
-#include "editor/screen_focus.h"
 #include "platform/console/console.h"
+#include "screen/screen.h"
+#include "screen/screen_focus.h"
 
 namespace {
 

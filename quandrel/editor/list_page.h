@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "editor/editor_state.h"
+#include "screen/editor_state.h"
 
 // What the list screens share: a framed page of 38 rows below two header
 // lines, repainted as far as the redraw level asks.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/editor_state.h"
+#include "screen/editor_state.h"
 
 // The cursor keys of the editor.
 enum class Move { Up, Down, PageUp, PageDown, Home, End, Left, Right };

@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "editor/editor_loop.h"
-#include "editor/prompts.h"
-#include "editor/screen.h"
 #include "platform/console/console.h"
 #include "platform/console/format.h"
 #include "platform/console/video.h"
 #include "platform/dos/dos.h"
-#include "startup/editor_settings.h"
+#include "screen/prompts.h"
+#include "screen/screen.h"
+#include "settings/editor_settings.h"
 #include "tables/status.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "editor/editor_state.h"
-#include "editor/item_names.h"
 #include "editor/list_page.h"
-#include "editor/screen.h"
-#include "editor/screen_focus.h"
 #include "platform/console/console.h"
 #include "platform/console/format.h"
+#include "screen/editor_state.h"
+#include "screen/item_names.h"
+#include "screen/screen.h"
+#include "screen/screen_focus.h"
 #include "tables/game_tables.h"
 #include "tables/table_names.h"
 #include "tables/version_profile.h"

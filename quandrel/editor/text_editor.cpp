@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "editor/editor_state.h"
-#include "editor/line_input.h"
 #include "editor/list_page.h"
-#include "editor/prompts.h"
-#include "editor/saved_rect.h"
-#include "editor/screen.h"
-#include "editor/screen_focus.h"
 #include "platform/console/console.h"
 #include "platform/console/format.h"
 #include "platform/console/keyboard.h"
+#include "screen/editor_state.h"
+#include "screen/line_input.h"
+#include "screen/prompts.h"
+#include "screen/saved_rect.h"
+#include "screen/screen.h"
+#include "screen/screen_focus.h"
 #include "tables/game_tables.h"
 #include "tables/status.h"
 #include "tables/version_profile.h"

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_state.h"
 #include "editor/field_setters.h"
-#include "editor/item_names.h"
 #include "editor/list_page.h"
-#include "editor/saved_rect.h"
-#include "editor/screen.h"
-#include "editor/screen_focus.h"
 #include "platform/console/console.h"
 #include "platform/console/format.h"
 #include "platform/console/keyboard.h"
+#include "screen/editor_state.h"
+#include "screen/item_names.h"
+#include "screen/saved_rect.h"
+#include "screen/screen.h"
+#include "screen/screen_focus.h"
 #include "tables/game_tables.h"
 #include "tables/table_names.h"
 #include "tables/version_profile.h"

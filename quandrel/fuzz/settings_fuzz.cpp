@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "startup/editor_settings.h"
+#include "settings/editor_settings.h"
 #include "startup/read_settings.h"
 #include "tables/exe_io.h"
 #include "tables/version_profile.h"

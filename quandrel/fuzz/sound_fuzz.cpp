@@ -14,10 +14,10 @@
 #include "platform/pc/cpu_interrupts.h"
 #include "platform/pc/pc_machine.h"
 #include "platform/pc/sb_card.h"
-#include "preview/sb_driver.h"
-#include "preview/sb_driver_state.h"
 #include "preview/sound_play.h"
 #include "preview/wad_lookup.h"
+#include "sound/sb_driver.h"
+#include "sound/sb_driver_state.h"
 #include "tables/le_bytes.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/item_names.h"
 #include "fuzz_support.h"
+#include "screen/item_names.h"
 #include "tables/game_tables.h"
 #include "tables/le_bytes.h"
 #include "tables/version_profile.h"

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "editor/line_input.h"
-#include "editor/prompts.h"
 #include "patch/patch_file.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
@@ -22,8 +20,6 @@ namespace {
 constexpr std::array<TableId, 7> ValueTables = {
     TableId::Things,  TableId::Sounds,      TableId::Frames, TableId::Sprites,
     TableId::MaxAmmo, TableId::AmmoPerItem, TableId::Weapons};
-
-constexpr int MergeNameLength = 45;
 
 // Values are compared whole, never byte by byte, so a changed value is taken
 // from the patch entire and never mixed with the user's bytes. Thing records
@@ -75,35 +71,31 @@ void MergeText(GameTables& tables, const GameTables& defaults, const GameTables&
 
 } // namespace
 
-int MergePatch() {
+int MergeLoadDefaults(PatchMerge& merge, std::string& message) {
     // Both patches are loaded over copies, never into the run's tables: a
     // refused or cancelled merge leaves those as they were. The merged patch
     // goes over the defaults, so what it does not hold (the sections of
     // another release) is the same in both copies and carries nothing over.
-    GameTables defaults;
-    GameTables merged;
-    if (!AllocateGameTables(defaults) || !AllocateGameTables(merged)) {
-        ShowMessage("Out of memory!", StatusError);
-        return StatusNothing;
+    if (!AllocateGameTables(merge.defaults) || !AllocateGameTables(merge.merged)) {
+        message = "Out of memory!";
+        return StatusError;
+    }
+    merge.defaults = Tables();
+    message = GameVersionByCode(CurrentVersionCode()).defaultPatch;
+    if (LoadPatchInto(merge.defaults, message, 0) == StatusError) {
+        return StatusError;
+    }
+    merge.merged = merge.defaults;
+    return StatusOk;
+}
+
+int MergePatchFile(PatchMerge& merge, std::string& name) {
+    if (LoadPatchInto(merge.merged, name, 0) == StatusError) {
+        return StatusError;
     }
     GameTables& tables = Tables();
-    defaults = tables;
-    std::string name = GameVersionByCode(CurrentVersionCode()).defaultPatch;
-    if (LoadPatchInto(defaults, name, 0) == StatusError) {
-        ShowMessage(name, StatusError);
-        return StatusNothing;
-    }
-    merged = defaults;
-    name.clear();
-    if (PromptLine(name, "Enter merge filename:", InputKind::TextInput, MergeNameLength) != 0) {
-        return StatusNothing;
-    }
-    if (LoadPatchInto(merged, name, 0) == StatusError) {
-        ShowMessage(name, StatusError);
-        return StatusNothing;
-    }
-    MergeValues(tables, defaults, merged, CurrentProfile());
-    MergeText(tables, defaults, merged, CurrentProfile());
-    ShowMessage("File successfully merged.", StatusOk);
-    return 0;
+    MergeValues(tables, merge.defaults, merge.merged, CurrentProfile());
+    MergeText(tables, merge.defaults, merge.merged, CurrentProfile());
+    name = "File successfully merged.";
+    return StatusOk;
 }

@@ -1,6 +1,6 @@
 #include "preview/picture_draw.h"
 
-#include "editor/screen.h"
+#include "screen/screen.h"
 #include "tables/le_bytes.h"
 
 namespace {

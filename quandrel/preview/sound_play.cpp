@@ -1,7 +1,7 @@
 #include "preview/sound_play.h"
 
-#include "editor/item_names.h"
 #include "platform/dos/dos.h"
+#include "screen/item_names.h"
 #include "tables/le_bytes.h"
 
 #include <algorithm>

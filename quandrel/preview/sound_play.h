@@ -1,8 +1,8 @@
 #pragma once
 // Playing a sound lump of the game's WAD through the Sound Blaster driver.
 
-#include "preview/sb_driver.h"
 #include "preview/wad_lookup.h"
+#include "sound/sb_driver.h"
 
 #include <cstdio>
 #include <string>

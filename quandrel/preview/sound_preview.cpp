@@ -1,9 +1,9 @@
 #include "preview/sound_preview.h"
 
-#include "editor/item_names.h"
-#include "editor/prompts.h"
 #include "preview/sound_play.h"
-#include "startup/editor_settings.h"
+#include "screen/item_names.h"
+#include "screen/prompts.h"
+#include "settings/editor_settings.h"
 #include "tables/status.h"
 
 #include <string>

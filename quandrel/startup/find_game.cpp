@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "editor/editor_state.h"
 #include "patch/patch_file.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/dos/dos.h"
-#include "startup/editor_settings.h"
-#include "startup/file_names.h"
+#include "screen/editor_state.h"
+#include "settings/editor_settings.h"
+#include "settings/file_names.h"
 #include "tables/exe_io.h"
 #include "tables/game_version.h"
 #include "tables/status.h"

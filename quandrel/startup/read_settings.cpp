@@ -10,7 +10,7 @@
 
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
-#include "startup/editor_settings.h"
+#include "settings/editor_settings.h"
 #include "tables/version_profile.h"
 
 namespace {

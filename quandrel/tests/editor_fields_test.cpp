@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "editor/editor_state.h"
 #include "editor/field_setters.h"
-#include "editor/item_names.h"
 #include "editor_fixture.h"
+#include "screen/editor_state.h"
+#include "screen/item_names.h"
 #include "tables/game_tables.h"
 #include "tables/table_names.h"
 #include "tables/version_profile.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/editor_state.h"
 #include "platform/console/console.h"
 #include "platform/console/cp437.h"
 #include "platform/console/frontend.h"
 #include "platform/console/text_screen.h"
 #include "platform/frontends/headless.h"
+#include "screen/editor_state.h"
 #include "startup/run_editor.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/line_input.h"
-#include "editor/number_parse.h"
+#include "screen/line_input.h"
+#include "screen/number_parse.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "editor/editor_loop.h"
-#include "editor/editor_state.h"
-#include "editor/screen.h"
 #include "editor/table_screens.h"
 #include "editor_fixture.h"
 #include "patch/patch_file.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
+#include "screen/editor_state.h"
+#include "screen/screen.h"
 #include "screen_files.h"
-#include "startup/editor_settings.h"
+#include "settings/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/status.h"

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "editor/editor_loop.h"
-#include "editor/editor_state.h"
-#include "editor/prompts.h"
-#include "editor/screen.h"
 #include "editor_fixture.h"
 #include "platform/console/keyboard.h"
 #include "platform/frontends/headless.h"
+#include "screen/editor_state.h"
+#include "screen/prompts.h"
+#include "screen/screen.h"
 #include "tables/game_tables.h"
 
 namespace {

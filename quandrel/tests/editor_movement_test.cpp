@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/editor_state.h"
 #include "editor/movement.h"
+#include "screen/editor_state.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_state.h"
 #include "editor/run_game.h"
-#include "editor/screen.h"
 #include "editor_fixture.h"
 #include "platform/console/video.h"
 #include "platform/dos/dos.h"
+#include "screen/editor_state.h"
+#include "screen/screen.h"
+#include "settings/editor_settings.h"
 #include "shell_helpers.h"
-#include "startup/editor_settings.h"
 #include "tables/status.h"
 #include "test_files.h"
 

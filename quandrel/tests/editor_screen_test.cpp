@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "editor/editor_state.h"
-#include "editor/prompts.h"
-#include "editor/screen.h"
 #include "editor_fixture.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/text_screen.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
+#include "screen/editor_state.h"
+#include "screen/prompts.h"
+#include "screen/screen.h"
 #include "screen_files.h"
 #include "tables/status.h"
 

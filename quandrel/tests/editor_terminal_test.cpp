@@ -11,11 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "editor/editor_state.h"
-#include "editor/screen.h"
 #include "editor_fixture.h"
 #include "platform/console/keyboard.h"
 #include "platform/frontends/headless.h"
+#include "screen/editor_state.h"
+#include "screen/screen.h"
 #include "shell_helpers.h"
 #include "startup/run_editor.h"
 #include "tables/le_bytes.h"

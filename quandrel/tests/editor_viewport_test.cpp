@@ -5,11 +5,11 @@
 #include <string>
 
 #include "editor/editor_loop.h"
-#include "editor/editor_state.h"
 #include "editor/list_page.h"
-#include "editor/screen.h"
 #include "editor_fixture.h"
 #include "platform/frontends/headless.h"
+#include "screen/editor_state.h"
+#include "screen/screen.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_state.h"
 #include "editor/help_copy.h"
-#include "editor/screen.h"
 #include "editor_fixture.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
-#include "startup/editor_settings.h"
+#include "screen/editor_state.h"
+#include "screen/screen.h"
+#include "settings/editor_settings.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
 

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/screen.h"
+#include "editor/editor_loop.h"
 #include "editor_fixture.h"
-#include "patch/merge_patch.h"
 #include "patch/patch_file.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
-#include "startup/editor_settings.h"
+#include "screen/screen.h"
+#include "settings/editor_settings.h"
 #include "tables/game_tables.h"
 #include "tables/status.h"
 #include "tables/version_profile.h"

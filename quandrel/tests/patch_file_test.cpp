@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "patch/patch_file.h"
-#include "startup/editor_settings.h"
+#include "settings/editor_settings.h"
 #include "startup/run_editor.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"

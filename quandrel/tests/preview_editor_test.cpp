@@ -7,8 +7,6 @@
 #include "wad_builder.h"
 
 #include "editor/editor_loop.h"
-#include "editor/editor_state.h"
-#include "editor/item_names.h"
 #include "platform/console/console.h"
 #include "platform/console/frontend.h"
 #include "platform/console/video.h"
@@ -18,7 +16,9 @@
 #include "preview/picture_preview.h"
 #include "preview/sound_play.h"
 #include "preview/wad_lookup.h"
-#include "startup/editor_settings.h"
+#include "screen/editor_state.h"
+#include "screen/item_names.h"
+#include "settings/editor_settings.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
 

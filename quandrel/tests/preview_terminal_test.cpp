@@ -7,11 +7,11 @@
 #include "test_files.h"
 #include "wad_builder.h"
 
-#include "editor/screen.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
 #include "preview/picture_draw.h"
 #include "preview/wad_lookup.h"
+#include "screen/screen.h"
 
 #include <gtest/gtest.h>
 

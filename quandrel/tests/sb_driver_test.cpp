@@ -7,8 +7,8 @@
 #include "platform/pc/io_ports.h"
 #include "platform/pc/pic_controller.h"
 #include "platform/pc/sb_card.h"
-#include "preview/sb_driver.h"
-#include "preview/sb_driver_state.h"
+#include "sound/sb_driver.h"
+#include "sound/sb_driver_state.h"
 
 #include <numeric>
 

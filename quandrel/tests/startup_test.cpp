@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/frontends/headless.h"
-#include "startup/editor_settings.h"
+#include "settings/editor_settings.h"
 #include "startup/find_game.h"
 #include "startup/read_settings.h"
 #include "startup/run_editor.h"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "editor/editor_loop.h"
-#include "editor/editor_state.h"
-#include "editor/screen.h"
 #include "editor/text_editor.h"
 #include "editor_fixture.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
+#include "screen/editor_state.h"
+#include "screen/screen.h"
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
 

@@ -31,7 +31,7 @@
 #include "platform/dos/dos.h"
 #include "platform/frontends/terminal.h"
 #include "project_version.h"
-#include "startup/editor_settings.h"
+#include "settings/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"

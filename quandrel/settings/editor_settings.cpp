@@ -1,4 +1,4 @@
-#include "startup/editor_settings.h"
+#include "settings/editor_settings.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "editor/screen.h"
+#include "screen/screen.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "editor/editor_state.h"
-#include "editor/item_names.h"
 #include "platform/console/console.h"
 #include "platform/console/format.h"
 #include "platform/console/text_screen.h"
 #include "platform/console/video.h"
+#include "screen/editor_state.h"
+#include "screen/item_names.h"
 
 namespace {
 

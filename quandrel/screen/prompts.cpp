@@ -1,14 +1,14 @@
-#include "editor/prompts.h"
+#include "screen/prompts.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "editor/editor_state.h"
-#include "editor/saved_rect.h"
-#include "editor/screen.h"
-#include "editor/screen_focus.h"
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
+#include "screen/editor_state.h"
+#include "screen/saved_rect.h"
+#include "screen/screen.h"
+#include "screen/screen_focus.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "editor/screen_focus.h"
+#include "screen/screen_focus.h"
 
 ScreenRect WithShadow(ScreenRect box) {
     return {box.left, box.top, box.right + 1, box.bottom + 1};

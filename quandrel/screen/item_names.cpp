@@ -1,4 +1,4 @@
-#include "editor/item_names.h"
+#include "screen/item_names.h"
 
 #include "tables/game_tables.h"
 #include "tables/table_names.h"

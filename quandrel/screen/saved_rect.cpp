@@ -1,4 +1,4 @@
-#include "editor/saved_rect.h"
+#include "screen/saved_rect.h"
 
 #include <new>
 

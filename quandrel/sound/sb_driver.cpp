@@ -1,5 +1,5 @@
-#include "preview/sb_driver.h"
-#include "preview/sb_driver_state.h"
+#include "sound/sb_driver.h"
+#include "sound/sb_driver_state.h"
 
 #include "platform/console/console.h"
 #include "platform/console/format.h"

@@ -1,4 +1,4 @@
-#include "startup/file_names.h"
+#include "settings/file_names.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/line_input.h"
+#include "screen/line_input.h"
 
 // One-line input, the centred prompt box and the centred status message box.
 // The boxes restore the screen they cover when they close.

@@ -1,6 +1,6 @@
-#include "editor/number_parse.h"
+#include "screen/number_parse.h"
 
-#include "editor/editor_state.h"
+#include "screen/editor_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "editor/line_input.h"
+#include "screen/line_input.h"
 
 #include <cstdint>
 #include <string>
 
-#include "editor/number_parse.h"
+#include "screen/number_parse.h"
 
 namespace {
 
