@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the include graph of the editor's platform layer: no module (a
-header and its source) of the layer includes, through any chain, a module that
-includes it back; each layer of the editor includes only what it may; each
-layer of lumpmix includes only itself and the layers below it; neither program
-includes the other's code.  Prints every fault; exit 1 if there is one."""
+"""Checks the include graph of both programs: each layer (a folder of the
+program) includes only itself and the layers its row of LAYERS names; no
+module (a header and its source) of the platform layer includes, through any
+chain, a module that includes it back; neither program includes the other's code.  A file in no
+layer (the main program, tools, tests, fuzz targets) may include anything of
+its own program.  Prints every fault, naming the file and the include; exit 1
+if there is one.
+
+Usage: check-includes.py [--root DIR]   (default: the repository's tracked
+files; with --root, every .cpp and .h under DIR)."""
+import argparse
 import os
 import re
 import subprocess
@@ -11,82 +17,103 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
-# What each part of quandrel may include (folders under quandrel/); a part not
-# listed may include anything of its own program.
-EDITOR_SIDE = ("platform/console", "platform/dos")
-RULES = {
-    "platform/console": ("platform/console",),
-    "platform/dos": ("platform/console", "platform/dos"),
-    "platform/frontends": ("platform/console", "platform/frontends"),
-    "platform/pc": ("platform/pc",),
-    "editor": EDITOR_SIDE,
-    "patch": EDITOR_SIDE,
-    "preview": EDITOR_SIDE,
-    "startup": EDITOR_SIDE,
-    "tables": EDITOR_SIDE,
+# The layers of each program, bottom first: a folder under the program's
+# directory and the layers it may include besides itself. Headers the build
+# generates (GENERATED) may be included from anywhere.
+CONSOLE = "platform/console"
+DOS = "platform/dos"
+FRONTENDS = "platform/frontends"
+PC = "platform/pc"
+EDITOR_SIDE = (CONSOLE, DOS)  # what the editor's layers reach of the platform
+
+LAYERS = {
+    "quandrel": {
+        CONSOLE: (),
+        DOS: (CONSOLE,),
+        FRONTENDS: (CONSOLE,),
+        PC: (),
+        "settings": (),
+        "tables": EDITOR_SIDE,
+        "screen": EDITOR_SIDE + ("tables",),
+        "patch": EDITOR_SIDE + ("settings", "tables"),
+        "sound": EDITOR_SIDE + (PC,),  # the one user of the emulated PC
+        "preview": EDITOR_SIDE + ("settings", "tables", "screen", "sound"),
+        "editor": EDITOR_SIDE + ("settings", "tables", "screen", "patch", "preview"),
+        "startup": EDITOR_SIDE + ("settings", "tables", "screen", "patch", "sound", "preview",
+                                  "editor"),
+    },
+    "lumpmix": {
+        "base": (),
+        "wad": ("base",),
+        "pnames": ("base", "wad"),
+        "ident": ("base", "wad", "pnames"),
+        "merge": ("base", "wad", "pnames", "ident"),
+        "shell": ("base", "wad", "pnames", "ident", "merge"),
+    },
 }
-# The one module of the editor side that drives the emulated PC.
-EXCEPTIONS = {"preview/sb_driver": ("platform/pc",), "preview/sb_driver_state": ("platform/pc",)}
-EDITOR_PARTS = ("editor", "patch", "preview", "startup", "tables")
-
-# lumpmix's layers from the bottom up (folders under lumpmix/); each may
-# include its own folder and those before it.  The tests and fuzz targets may
-# include any of them.
-LUMPMIX_LAYERS = ("base", "wad", "pnames", "ident", "merge", "shell")
+GENERATED = ("project_version.h",)
+# Where no module may include itself through a chain of others (the circle
+# check); elsewhere a folder's modules may still reach each other both ways.
+NO_CIRCLES = ("platform/",)
 
 
-def lumpmix_fault(path, included):
-    """The fault of lumpmix's `path` including `included`, or None."""
-    folder = path.split("/")[0]
-    target = included.split("/")[0]
-    if folder not in LUMPMIX_LAYERS or "/" not in included:
-        return None
-    if target in LUMPMIX_LAYERS and LUMPMIX_LAYERS.index(target) <= LUMPMIX_LAYERS.index(folder):
-        return None
-    return f"lumpmix/{path}: the {folder} layer may not include {included}"
-
-
-def part_of(path):
-    for part in sorted(RULES, key=len, reverse=True):
-        if path.startswith(part + "/"):
-            return part
+def layer_of(layers, path):
+    for layer in sorted(layers, key=len, reverse=True):
+        if path.startswith(layer + "/"):
+            return layer
     return None
 
 
-def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    files = subprocess.run(["git", "ls-files", "*.cpp", "*.h"], cwd=root, check=True,
-                           capture_output=True, text=True).stdout.split()
+def source_files(root, explicit_root):
+    if explicit_root:
+        found = []
+        for folder, _, names in os.walk(root):
+            for name in names:
+                if name.endswith((".cpp", ".h")):
+                    found.append(os.path.relpath(os.path.join(folder, name), root))
+        return sorted(p.replace(os.sep, "/") for p in found)
+    return subprocess.run(["git", "ls-files", "*.cpp", "*.h"], cwd=root, check=True,
+                          capture_output=True, text=True).stdout.split()
+
+
+def check_program(root, files, program, layers):
+    others = [p for p in LAYERS if p != program]
     faults = []
-    for program in ("quandrel", "lumpmix"):
-        other = "lumpmix" if program == "quandrel" else "quandrel"
-        graph = {}
-        for name in files:
-            if not name.startswith(program + "/"):
+    graph = {}
+    for name in files:
+        if not name.startswith(program + "/"):
+            continue
+        path = name[len(program) + 1:]
+        module = os.path.splitext(path)[0]
+        layer = layer_of(layers, path)
+        with open(os.path.join(root, name), encoding="utf-8") as f:
+            includes = INCLUDE.findall(f.read())
+        for included in includes:
+            if any(included.startswith(o + "/") for o in others):
+                faults.append(f"{name}: includes {included} of the other program")
                 continue
-            path = name[len(program) + 1:]
-            module = os.path.splitext(path)[0]
-            with open(os.path.join(root, name), encoding="utf-8") as f:
-                includes = INCLUDE.findall(f.read())
-            for included in includes:
-                if included.startswith(other + "/"):
-                    faults.append(f"{name}: includes {included} of the other program")
-                target = os.path.splitext(included)[0]
-                if target != module and os.path.exists(os.path.join(root, program, included)):
-                    graph.setdefault(module, set()).add(target)
-                if program == "lumpmix":
-                    fault = lumpmix_fault(path, included)
-                    if fault:
-                        faults.append(fault)
-                    continue
-                part = part_of(path)
-                if part is None or not included.startswith("platform/"):
-                    continue
-                allowed = RULES[part] + EXCEPTIONS.get(module, ())
-                if not any(included.startswith(a + "/") for a in allowed):
-                    faults.append(f"{name}: the {part} layer may not include {included}")
-        layer = {m: t for m, t in graph.items() if m.startswith("platform/")}
-        faults += [f"{program}: include circle " + " -> ".join(c) for c in circles(layer)]
+            target = os.path.splitext(included)[0]
+            if target != module and os.path.exists(os.path.join(root, program, included)):
+                graph.setdefault(module, set()).add(target)
+            if layer is None or included in GENERATED:
+                continue
+            allowed = (layer,) + layers[layer]
+            if not any(included.startswith(a + "/") for a in allowed):
+                faults.append(f"{name}: the {layer} layer may not include {included}")
+    checked = {m: t for m, t in graph.items() if m.startswith(NO_CIRCLES)}
+    faults += [f"{program}: include circle " + " -> ".join(c) for c in circles(checked)]
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--root", help="check every .cpp and .h under this directory")
+    args = parser.parse_args()
+    root = args.root or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    files = source_files(root, args.root is not None)
+    faults = []
+    for program, layers in LAYERS.items():
+        faults += check_program(root, files, program, layers)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
