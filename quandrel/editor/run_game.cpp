@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "editor/editor_loop.h"
 #include "platform/console/console.h"
@@ -41,11 +42,12 @@ void ReturnToEditor() {
 } // namespace
 
 std::vector<std::string> GameArguments(std::string_view doomexe, std::string_view doomargs) {
+    doomargs = doomargs.substr(0, doomargs.find_first_of("\r\n"));
+    if (doomargs.empty()) {
+        return {std::string(doomexe)}; // no arguments, not one empty argument
+    }
     std::vector<std::string> args{std::string(doomexe), std::string()};
     for (char c : doomargs) {
-        if (c == '\r' || c == '\n') {
-            break;
-        }
         if (IsWordBreak(c)) {
             args.emplace_back();
         } else {
@@ -96,7 +98,7 @@ void RunGame() {
     }
     FillScreen(0x00, ' ');
     VideoSetMode(VideoText25);
-    const int result = DosSpawn(args.front(), args);
+    const int result = DosSpawn(DosFindProgram(args.front()), args);
     ReturnToEditor();
     if (result == -1) {
         RepaintScreen();

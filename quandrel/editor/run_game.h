@@ -9,8 +9,8 @@
 inline constexpr const char* GameLauncherVariable = "QUANDREL_LAUNCHER";
 
 // The game's argument list: the executable, then the words of `doomargs`.
-// Every blank or tab ends a word (two in a row give an empty argument, an
-// empty `doomargs` one empty argument); the first CR or LF ends the text.
+// Every blank or tab ends a word (two in a row give an empty argument); the
+// first CR or LF ends the text; an empty `doomargs` gives no argument.
 std::vector<std::string> GameArguments(std::string_view doomexe, std::string_view doomargs);
 
 // The launcher's words (split at blanks and tabs, empty words dropped); empty

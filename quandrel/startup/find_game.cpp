@@ -222,6 +222,8 @@ FindGameOutcome FindGame(int argCount, char** args) {
     const bool haveDir = argCount > 1 && args[1][0] != '-';
     if (haveDir) {
         gameDir = JoinPath(args[1], "");
+        // The game folder named on the command line is where the game runs.
+        settings.doompath = args[1];
         next = 2;
     }
     // A run asked to load or save that ends before doing so fails; a plain

@@ -127,9 +127,11 @@ TEST_F(DemoGameTest, TablesComeFromTheWad) {
     EXPECT_EQ(WeaponValue(t, 0, WeaponField::ammoType), 5);
     EXPECT_EQ(MaxAmmo(t, 1), 50);
 
-    // Outside the tables the file is the demo's fixed pattern.
+    // A DOS program first, the demo's fixed pattern after it up to the tables.
     const std::vector<std::uint8_t> exe = ReadFileBytes(Game("doom2.exe"));
-    EXPECT_EQ(std::string(exe.begin(), exe.begin() + 24), "Quandrel demo executable");
+    EXPECT_EQ(std::string(exe.begin(), exe.begin() + 2), "MZ");
+    const std::string beforeTables(exe.begin(), exe.begin() + 4096);
+    EXPECT_NE(beforeTables.find("Quandrel demo executable. Quandrel"), std::string::npos);
 }
 
 TEST_F(DemoGameTest, BatchModeRunsOnTheDemo) {

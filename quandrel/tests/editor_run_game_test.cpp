@@ -26,7 +26,8 @@ TEST(GameArguments, SplitsDoomargsAsTheGameReadsThem) {
         std::vector<std::string> expected; // after the executable
     };
     const ArgsCase cases[] = {
-        {"", {""}},
+        {"", {}},
+        {"\r\n-fast", {}},
         {"-warp 1 1", {"-warp", "1", "1"}},
         {"-file  a.wad", {"-file", "", "a.wad"}},
         {"-devparm ", {"-devparm", ""}},

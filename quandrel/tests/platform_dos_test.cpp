@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +97,33 @@ TEST_F(DosTest, SpawnPassesTheArgumentsAndReturnsTheExitCode) {
 TEST_F(DosTest, SpawnOfAProgramThatCannotRunFails) {
     EXPECT_EQ(DosSpawn("missing.exe", {"missing.exe"}), -1);
     EXPECT_EQ(DosSpawn("Doom/DOOM.EXE", {"DOOM.EXE"}), -1); // not executable
+}
+
+TEST_F(DosTest, ProgramsWithoutAFolderAreFoundInPath) {
+    fs::create_directories(root_.Path() / "bin/folder");
+    Touch("bin/tool", "#!/bin/sh\n");
+    fs::permissions(root_.Path() / "bin/tool", fs::perms::owner_all);
+    Touch("bin/plain", "not a program\n");
+    const std::string bin = (root_.Path() / "bin").string();
+    const char* before = std::getenv("PATH");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("PATH", ("/nonexistent::" + bin).c_str(), 1);
+    struct Case {
+        std::string name;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"tool", bin + "/tool"},
+        {"plain", "plain"},   // not executable
+        {"folder", "folder"}, // not a file
+        {"missing", "missing"},
+        {"./tool", "./tool"}, // a folder given: as it is
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DosFindProgram(c.name), c.found) << c.name;
+    }
+    ::setenv("PATH", saved.c_str(), 1);
 }
 
 } // namespace

@@ -136,6 +136,7 @@ TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
         EXPECT_EQ(afterBanner, "Checking " + game + "/doom.exe for doom.exe...  found!\n" +
                                    "Checking " + game + "/doom.wad for doom.wad...  found!\n" +
                                    "Using registered Doom 1.666.\n");
+        EXPECT_EQ(Settings().doompath, given) << "the game runs in its folder";
     }
     // Only the file name's extension becomes "2.exe", not the directory's.
     std::filesystem::rename(game + "/doom.exe", game + "/doom2.exe");

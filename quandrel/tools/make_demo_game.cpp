@@ -3,7 +3,9 @@
 // executable of the Doom II 1.666 size whose tables are built from the WAD's
 // real contents (sprite names and their frames, sound names) so that every
 // screen, the picture preview and the sound preview have something real to
-// show. The stand-in is not a program; it only holds the tables.
+// show. The stand-in is a small DOS program (demo_dos_program.asm) that, run
+// in a DOS emulator, prints a few values of its own tables and writes them to
+// DEMO.TXT beside itself, so that what the editor wrote can be seen in "DOS".
 //
 // Usage: make_demo_game [directory [iwad]]   (defaults: "demo" and Freedoom's
 // freedoom2.wad)
@@ -37,6 +39,7 @@
 #include "tables/game_version.h"
 #include "tables/status.h"
 #include "tables/version_profile.h"
+#include "tools/demo_dos_program.h"
 
 namespace {
 
@@ -53,8 +56,11 @@ constexpr const char* DemoMark = ".quandrel-demo";
 constexpr const char* DemoMarkText =
     "A quandrel demo game, made by make_demo_game. Running it again on this directory\n"
     "makes doom2.exe, doom2.wad, quandrel.ini and patches/normal20.qvr again.\n";
-// Bytes outside the tables: a fixed pattern that says what the file is.
-constexpr std::string_view FillPattern = "Quandrel demo executable: tables only. ";
+// Bytes outside the program and the tables: a fixed pattern that says what
+// the file is.
+constexpr std::string_view FillPattern = "Quandrel demo executable. ";
+// The Imp's slot in Doom II's thing table.
+constexpr int ImpSlot = 11;
 
 struct WadNames {
     std::vector<std::string> sprites; // entry names between the sprite markers
@@ -373,13 +379,68 @@ bool WriteText(const fs::path& path, const std::string& text) {
     return static_cast<bool>(out.flush());
 }
 
-// The stand-in: the fill pattern at the release's exact size, then the tables
-// written into it at the release's offsets.
+// A value the demo's DOS program prints: its label and where it lies in the file.
+struct ShownValue {
+    std::string_view label;
+    std::int64_t offset;
+};
+
+std::array<ShownValue, 4> ShownValues(const VersionProfile& profile) {
+    const auto thing = [&](int slot, int field) {
+        return std::int64_t{profile.thingOffset} + std::int64_t{slot} * profile.thingSize +
+               std::int64_t{field} * 4;
+    };
+    return {{
+        {"Imp hit points", thing(ImpSlot, ThingField::hitPoints)},
+        {"Imp speed", thing(ImpSlot, ThingField::speed)},
+        {"Player hit points", thing(0, ThingField::hitPoints)},
+        {"Most bullets", profile.ammoOffset},
+    }};
+}
+
+std::int64_t LowestTableOffset(const VersionProfile& profile) {
+    return std::min({profile.thingOffset, profile.soundOffset, profile.frameOffset,
+                     profile.spriteOffset, profile.ammoOffset, profile.weaponOffset,
+                     profile.textOffset});
+}
+
+// The DOS program's image with its value list filled for the current profile;
+// empty when the image holds no list or the list has too few slots.
+std::string ProgramImage() {
+    std::string image(reinterpret_cast<const char*>(DemoDosProgram), DemoDosProgramSize);
+    const std::string_view mark = DemoValueListMark;
+    const std::size_t at = image.find(mark);
+    const auto values = ShownValues(CurrentProfile());
+    const std::size_t slotBytes = 4 + DemoValueLabelBytes;
+    if (at == std::string::npos || values.size() > DemoValueSlots ||
+        at + mark.size() + 1 + DemoValueSlots * slotBytes > image.size()) {
+        return "";
+    }
+    std::size_t slot = at + mark.size();
+    image[slot++] = static_cast<char>(values.size());
+    for (const ShownValue& value : values) {
+        for (int b = 0; b < 4; ++b) {
+            image[slot + static_cast<std::size_t>(b)] =
+                static_cast<char>((value.offset >> (8 * b)) & 0xFF);
+        }
+        std::copy(value.label.begin(), value.label.end(), image.begin() + slot + 4);
+        slot += slotBytes;
+    }
+    return image;
+}
+
+// The stand-in: the DOS program, then the fill pattern up to the release's
+// exact size, then the tables written into it at the release's offsets.
 bool WriteStandIn(const fs::path& path) {
     const auto size = static_cast<std::size_t>(GameVersionByCode(DemoVersion).exeSize);
+    const std::string image = ProgramImage();
+    if (image.empty() ||
+        static_cast<std::int64_t>(image.size()) > LowestTableOffset(CurrentProfile())) {
+        return false;
+    }
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = FillPattern[i % FillPattern.size()];
+        bytes[i] = i < image.size() ? image[i] : FillPattern[i % FillPattern.size()];
     }
     return WriteText(path, bytes) && OpenExecutable(path.string()) && WriteTables();
 }
@@ -410,7 +471,8 @@ constexpr const char* HelpFormat =
     "Makes a demo game for trying quandrel in directory (default demo) from the\n"
     "IWAD iwad (default %s):\n"
     "the WAD linked as doom2.wad, a quandrel.ini, a default patch in patches/, and\n"
-    "doom2.exe, a stand-in that holds tables built from the WAD (it cannot be run).\n"
+    "doom2.exe, a stand-in that holds tables built from the WAD: a small DOS program\n"
+    "that prints a few of its values and writes them to DEMO.TXT beside itself.\n"
     "A directory holding files that make_demo_game did not make is refused.\n"
     "See make_demo_game(1).\n";
 
@@ -481,8 +543,8 @@ int main(int argc, char** argv) {
     CloseExecutable();
 
     const std::string ini = "# quandrel demo game: a stand-in Doom II 1.666 executable whose\n"
-                            "# tables were built from Freedoom's IWAD. It holds tables only and\n"
-                            "# cannot be run as a game.\n"
+                            "# tables were built from Freedoom's IWAD. Run in DOS it prints a\n"
+                            "# few of its values and writes them to DEMO.TXT.\n"
                             "doomexe = " +
                             std::string(DemoExe) + "\ndoomwad = " + std::string(DemoWad) +
                             "\npatchdir = " + std::string(DemoPatchDir) + "\n";

@@ -116,6 +116,28 @@ FileHandle DosOpen(std::string_view name, const char* mode) {
     return file;
 }
 
+std::string DosFindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (name.empty() || name.find('/') != std::string::npos || path == nullptr) {
+        return name;
+    }
+    std::string_view folders = path;
+    while (true) {
+        const std::size_t end = folders.find(':');
+        const std::string_view folder = folders.substr(0, end);
+        const std::string candidate = (folder.empty() ? "." : std::string(folder)) + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == std::string_view::npos) {
+            return name;
+        }
+        folders.remove_prefix(end + 1);
+    }
+}
+
 int DosSpawn(std::string_view program, const std::vector<std::string>& args) {
     const std::string path = DosFindPath(program);
     std::vector<char*> argv;

@@ -35,6 +35,10 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // fopen of the file DosFindPath finds; empty (errno EISDIR) for a directory.
 FileHandle DosOpen(std::string_view name, const char* mode);
 
+// A program named without a folder, looked for in the folders of PATH as a
+// shell would; the name itself when it holds a "/" or is found nowhere.
+std::string DosFindProgram(const std::string& name);
+
 // Runs a program (found as DosFindPath does) with its argument list, entry 0
 // being the program's own name, and waits for it. The terminal is handed to
 // the child meanwhile. Returns its exit code, or -1 when it could not be run.
