@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Latency of quandrel's previews on the demo game: Space to the first sample
-# handed to the audio device, and Space to the picture sent to a terminal.
-# Target: under 50 ms each. Needs the optimised build (bench/run-all.sh makes it).
+# handed to the audio device (target: under 50 ms), and Space to the imp's
+# picture sent to a terminal of 80 x 50 and of 160 x 100 cells, each against
+# its target and its floor (the same bytes written at once): in character
+# cells at most 10 ms at 80 x 50 and 25 ms at 160 x 100, with kitty's images
+# at most 50 ms, their bytes at most 1/20 of the image uncompressed.
+# Needs the optimised build (bench/run-all.sh makes it).
 # Sound goes to SDL's file-writing driver (into /dev/null) unless SDL_AUDIODRIVER
 # names another.
 set -euo pipefail
@@ -12,5 +16,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/quandrel/make_demo_game "$work/game" >/dev/null
 cd "$work/game"
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=/dev/null \
-    "$repo/build/bench/preview_latency" "${1:-10}"
+status=0
+for size in "80 50" "160 100"; do
+    # shellcheck disable=SC2086
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=/dev/null \
+        "$repo/build/bench/preview_latency" "${1:-10}" $size || status=1
+done
+exit $status

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <zlib.h>
 
 namespace {
 
@@ -136,6 +137,14 @@ RgbImage HalfBlockPixels(std::string_view output, int cols, int rows) {
     int32_t fg = -1;
     int32_t bg = -1;
     bool reverse = false;
+    Cell last; // the last character written, for a repeat
+    auto put = [&](const Cell& cell) {
+        if (row >= 0 && row < rows && col >= 0 && col < cols) {
+            cells[static_cast<size_t>(row * cols + col)] = cell;
+        }
+        ++col;
+        last = cell;
+    };
     size_t pos = 0;
     while (pos < output.size()) {
         const char c = output[pos];
@@ -154,6 +163,12 @@ RgbImage HalfBlockPixels(std::string_view output, int cols, int rows) {
                     const std::vector<int> p = Parameters(params);
                     row = std::max(1, p[0]) - 1;
                     col = std::max(1, p.size() > 1 ? p[1] : 1) - 1;
+                } else if (final == 'C') {
+                    col += std::max(1, Parameters(params)[0]);
+                } else if (final == 'b') {
+                    for (int n = std::max(1, Parameters(params)[0]); n > 0; --n) {
+                        put(last);
+                    }
                 } else if (final == 'J' && params == "2") {
                     std::fill(cells.begin(), cells.end(), Cell{U' ', fg, reverse ? fg : bg});
                 }
@@ -177,11 +192,7 @@ RgbImage HalfBlockPixels(std::string_view output, int cols, int rows) {
             continue;
         }
         const char32_t ch = NextChar(output, pos);
-        if (row >= 0 && row < rows && col >= 0 && col < cols) {
-            cells[static_cast<size_t>(row * cols + col)] =
-                reverse ? Cell{ch, bg, fg} : Cell{ch, fg, bg};
-        }
-        ++col;
+        put(reverse ? Cell{ch, bg, fg} : Cell{ch, fg, bg});
     }
     RgbImage image{cols, rows * 2, std::vector<int32_t>(static_cast<size_t>(cols * rows * 2), -1)};
     for (int y = 0; y < rows; ++y) {
@@ -233,6 +244,7 @@ std::vector<RgbImage> KittyImages(std::string_view output) {
     int width = 0;
     int height = 0;
     int format = 32;
+    bool compressed = false;
     std::string payload;
     size_t pos = 0;
     while ((pos = output.find("\x1b_G", pos)) != std::string_view::npos) {
@@ -251,6 +263,7 @@ std::vector<RgbImage> KittyImages(std::string_view output) {
             width = KittyKey(control, 's');
             height = KittyKey(control, 'v');
             format = KittyKey(control, 'f') > 0 ? KittyKey(control, 'f') : 32;
+            compressed = KittyKey(control, 'o') == 'z';
             payload.clear();
         }
         if (semicolon != std::string_view::npos) {
@@ -259,13 +272,21 @@ std::vector<RgbImage> KittyImages(std::string_view output) {
         if (KittyKey(control, 'm') == 1) {
             continue;
         }
-        const std::vector<uint8_t> bytes = Base64(payload);
+        std::vector<uint8_t> bytes = Base64(payload);
         const size_t step = format == 24 ? 3 : 4;
+        if (compressed) {
+            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * step);
+            uLongf size = pixels.size();
+            const int status = uncompress(pixels.data(), &size, bytes.data(), bytes.size());
+            pixels.resize(status == Z_OK ? size : 0);
+            bytes = pixels;
+        }
         RgbImage image{width, height, {}};
         for (size_t i = 0; i + step <= bytes.size() && image.pixels.size() < size_t(width) * height;
              i += step) {
             image.pixels.push_back((bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]);
         }
+        image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height), -1);
         images.push_back(image);
     }
     return images;

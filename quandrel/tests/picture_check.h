@@ -19,9 +19,10 @@ struct RgbImage {
 };
 
 // Plays terminal output onto a screen of cols x rows cells: cursor
-// positioning, line feeds (to the next row's start, as capture-pane's rows
-// are separated), the screen's clearing in the current background and
-// colour sequences with 24-bit colours. Every cell's two halves as half
+// positioning and moves forward, line feeds (to the next row's start, as
+// capture-pane's rows are separated), repeats of the last character, the
+// screen's clearing in the current background and colour sequences with
+// 24-bit colours. Every cell's two halves as half
 // blocks show them (upper half block, lower half block, blank, full block)
 // become a pixel each: an image of cols x 2 * rows.
 RgbImage HalfBlockPixels(std::string_view output, int cols, int rows);
@@ -30,7 +31,8 @@ RgbImage HalfBlockPixels(std::string_view output, int cols, int rows);
 // holding every known pixel).
 RgbImage KnownPart(const RgbImage& image);
 
-// The images sent with the kitty graphics protocol, in order.
+// The images sent with the kitty graphics protocol, in order (inflated
+// where they were sent compressed; empty where that fails).
 std::vector<RgbImage> KittyImages(std::string_view output);
 
 // The 320 x 200 graphics screen in its palette (6-bit values).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <curses.h>
 #include <set>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/frontends/term_keys.h"
 #include "platform/frontends/term_mouse.h"
 #include "platform/frontends/term_picture.h"
+#include "platform/frontends/term_zlib.h"
+#include <zlib.h>
 
 namespace {
 
@@ -248,23 +251,46 @@ struct TestFrame {
     }
 };
 
+// Whether the output repeats a character ("\x1b[<n>b").
+bool HasRepeat(const std::string& output) {
+    for (size_t at = output.find("\x1b["); at != std::string::npos;
+         at = output.find("\x1b[", at + 1)) {
+        size_t end = at + 2;
+        while (end < output.size() && std::isdigit(static_cast<unsigned char>(output[end]))) {
+            ++end;
+        }
+        if (end > at + 2 && end < output.size() && output[end] == 'b') {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(TermPicture, CellsAndKittyShowEveryVgaPixelExactly) {
     const TestFrame t;
     const RgbImage frame = FrameImage(t.frame, t.palette);
     struct Case {
         TermPictureMode mode;
         int cols, rows, cellWidth, cellHeight;
+        bool repeats;
     };
     const Case cases[] = {
-        {TermPictureMode::Cells, 80, 24, 10, 20},    {TermPictureMode::Cells, 81, 31, 10, 20},
-        {TermPictureMode::Sextants, 40, 12, 10, 20}, {TermPictureMode::Kitty, 80, 24, 10, 20},
-        {TermPictureMode::Kitty, 100, 30, 7, 15},
+        {TermPictureMode::Cells, 80, 24, 10, 20, false},
+        {TermPictureMode::Cells, 81, 31, 10, 20, true},
+        {TermPictureMode::Sextants, 40, 12, 10, 20, false},
+        {TermPictureMode::Cells, 300, 200, 10, 20, true},
+        {TermPictureMode::Kitty, 80, 24, 10, 20, false},
+        {TermPictureMode::Kitty, 100, 30, 7, 15, false},
+        // Rows wider than deflate's window, copied as runs instead.
+        {TermPictureMode::Kitty, 400, 40, 30, 30, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
-        const TermPictureTarget target{c.mode, TermColoursDirect, c.cols,
-                                       c.rows, c.cellWidth,       c.cellHeight};
-        const std::string output = TermRenderPicture(target, t.frame, t.palette);
+        TermPictureTarget target{c.mode, TermColoursDirect, c.cols,
+                                 c.rows, c.cellWidth,       c.cellHeight};
+        target.repeats = c.repeats;
+        TermPictureShown shown;
+        const std::string output = TermRenderPicture(target, t.frame, t.palette, shown);
         const int expected = TermLayoutPicture(target, TermPictureBounds(t.frame)).scale;
         ASSERT_GE(expected, 1);
         int scale = 0;
@@ -272,8 +298,11 @@ TEST(TermPicture, CellsAndKittyShowEveryVgaPixelExactly) {
             const std::vector<RgbImage> images = KittyImages(output);
             ASSERT_EQ(images.size(), 1u);
             EXPECT_TRUE(ShowsFrameExactly(images[0], frame, &scale));
+            const size_t uncompressed = static_cast<size_t>(images[0].width) * images[0].height * 4;
+            EXPECT_LT(output.size() * 20, uncompressed) << "the image is sent compressed";
         } else {
             EXPECT_TRUE(ShowsFrameExactly(HalfBlockPixels(output, c.cols, c.rows), frame, &scale));
+            EXPECT_EQ(HasRepeat(output), c.repeats) << "repeats where the terminal has them";
         }
         EXPECT_EQ(scale, expected);
     }
@@ -281,13 +310,120 @@ TEST(TermPicture, CellsAndKittyShowEveryVgaPixelExactly) {
     EXPECT_EQ(TermClearPictureGraphics(TermPictureMode::Cells), "");
 }
 
-TEST(TermPicture, WithoutChafaThereAreCellsAndNothingDrawn) {
+// The next picture sends only the cells that change: what the terminal then
+// shows is the new picture, whether one pixel changed or the picture moved
+// and grew.
+TEST(TermPicture, CellsSendOnlyWhatChanged) {
+    const TestFrame first;
+    TestFrame onePixel;
+    onePixel.frame[65 * 320 + 154] ^= 0x55;
+    TestFrame moved;
+    std::fill(moved.frame.begin(), moved.frame.end(), 0);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 11; ++x) {
+            moved.frame[static_cast<size_t>((30 + y) * 320 + 40 + x)] =
+                static_cast<uint8_t>(1 + (x * 5 + y * 3) % 200);
+        }
+    }
+    const TermPictureTarget target{TermPictureMode::Cells, TermColoursDirect, 80, 40, 10, 20};
+    TermPictureShown shown;
+    std::string played = TermRenderPicture(target, first.frame, first.palette, shown);
+    const size_t whole = played.size();
+    const std::string again = TermRenderPicture(target, first.frame, first.palette, shown);
+    EXPECT_EQ(again, "\x1b[0m") << "nothing changed, nothing sent";
+    const std::string changed = TermRenderPicture(target, onePixel.frame, onePixel.palette, shown);
+    EXPECT_LT(changed.size() * 10, whole) << "one pixel sent as a few cells";
+    played += changed;
+    int scale = 0;
+    EXPECT_TRUE(ShowsFrameExactly(HalfBlockPixels(played, 80, 40),
+                                  FrameImage(onePixel.frame, onePixel.palette), &scale));
+    played += TermRenderPicture(target, moved.frame, moved.palette, shown);
+    EXPECT_TRUE(ShowsFrameExactly(HalfBlockPixels(played, 80, 40),
+                                  FrameImage(moved.frame, moved.palette), &scale));
+    EXPECT_EQ(scale, 3);
+    // A terminal of another size is drawn afresh.
+    const TermPictureTarget wider{TermPictureMode::Cells, TermColoursDirect, 90, 40, 10, 20};
+    EXPECT_NE(TermRenderPicture(wider, moved.frame, moved.palette, shown).find("\x1b[2J"),
+              std::string::npos);
+}
+
+// Colours in the terminal's depth: 24-bit, the 256-colour palette, the basic 16.
+TEST(TermPicture, CellColoursFollowTheTerminalsDepth) {
+    EXPECT_EQ(TermColourParameters(TermColourCode(0xFF8000, TermColoursDirect), TermColoursDirect,
+                                   TermLayer::Foreground),
+              "38;2;255;128;0");
+    EXPECT_EQ(TermColourParameters(TermColourCode(0xFF0000, TermColours256), TermColours256,
+                                   TermLayer::Background),
+              "48;5;196");
+    EXPECT_EQ(TermColourParameters(TermColourCode(0x0000A0, TermColours16), TermColours16,
+                                   TermLayer::Background),
+              "44");
+    EXPECT_EQ(TermColourParameters(TermColourCode(0xFAFAFA, TermColours16), TermColours16,
+                                   TermLayer::Foreground),
+              "97");
+    const TestFrame t;
+    for (const TermColourDepth depth : {TermColours256, TermColours16}) {
+        TermPictureShown shown;
+        const std::string output =
+            TermRenderPicture(TermPictureTarget{TermPictureMode::Cells, depth, 80, 24, 10, 20},
+                              t.frame, t.palette, shown);
+        EXPECT_EQ(output.find(";2;"), std::string::npos);
+        EXPECT_EQ(output.find("48;5;") != std::string::npos, depth == TermColours256);
+    }
+}
+
+// Deflate streams of repeating rows that zlib reads back byte for byte:
+// pixels of one to four bytes, runs longer than one copy, rows longer than
+// the window, one row, one pixel.
+TEST(TermZlib, ZlibReadsBackEveryImage) {
+    struct Case {
+        int width, pixelBytes;
+        std::vector<int> rowOf;
+    };
+    const Case cases[] = {
+        {50, 3, {0, 0, 0, 1, 1, 2, 0, 0}}, {1, 3, {0, 0, 1}},         {1, 1, {0}},
+        {700, 4, {2, 2, 2, 1, 0, 0}},      {12000, 3, {0, 0, 1, 1}},  {97, 1, {1, 1, 1, 1}},
+        {86, 3, {0, 1, 2, 0, 1, 2}},       {259, 1, {0, 0, 0, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.pixelBytes));
+        std::vector<std::vector<uint8_t>> rows(3);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (int x = 0; x < c.width; ++x) {
+                for (int b = 0; b < c.pixelBytes; ++b) {
+                    // Runs of many lengths, and the first row all one pixel.
+                    rows[r].push_back(r == 0 ? 7
+                                             : static_cast<uint8_t>((x / (r * 90 + 1)) * 31 + b));
+                }
+            }
+        }
+        std::vector<uint8_t> expected;
+        for (const int r : c.rowOf) {
+            expected.insert(expected.end(), rows[static_cast<size_t>(r)].begin(),
+                            rows[static_cast<size_t>(r)].end());
+        }
+        const std::vector<uint8_t> stream = TermZlibImage(rows, c.rowOf, c.pixelBytes);
+        std::vector<uint8_t> inflated(expected.size() + 1);
+        uLongf size = inflated.size();
+        ASSERT_EQ(uncompress(inflated.data(), &size, stream.data(), stream.size()), Z_OK);
+        inflated.resize(size);
+        EXPECT_EQ(inflated, expected);
+    }
+}
+
+TEST(TermPicture, WithoutChafaThereAreCellsAndNoPictureScaledDown) {
     TermChafaUseLibrary("libquandrel-no-such-chafa.so.0");
     const char* kitty[] = {"TERM=xterm-kitty", nullptr};
     EXPECT_EQ(TermPictureModeFor(kitty), TermPictureMode::Cells);
     const TestFrame t;
     const TermPictureTarget target;
-    EXPECT_EQ(TermRenderPicture(target, t.frame, t.palette),
+    TermPictureShown shown;
+    int scale = 0;
+    EXPECT_TRUE(ShowsFrameExactly(
+        HalfBlockPixels(TermRenderPicture(target, t.frame, t.palette, shown), 80, 50),
+        FrameImage(t.frame, t.palette), &scale));
+    std::vector<uint8_t> whole(64000, 1);
+    EXPECT_EQ(TermRenderPicture(target, whole, t.palette, shown),
               "\x1b[0m\x1b[48;2;0;0;0m\x1b[2J\x1b[0m");
     TermChafaUseLibrary(TermChafaLibrary);
     EXPECT_EQ(TermPictureModeFor(kitty), TermPictureMode::Kitty);

@@ -204,11 +204,12 @@ TEST_F(PictureInTerminal, KittyImageIsTheImpPixelForPixelAndIsDeletedAfterwards)
     const std::string sent = dir_ / "sent";
     Tmux("pipe-pane -O -t q 'cat >> " + sent + "'");
     Tmux("send-keys -t q Space");
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(sent).find("\x1b_Gm=0") != std::string::npos; }));
+    // The image's last piece is marked m=0.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(sent).find("m=0;") != std::string::npos; }));
     KeysUntil("Escape", "Thing Name: Imp");
     ASSERT_TRUE(WaitFor([&] {
         const std::string output = ReadFile(sent);
-        return output.find("\x1b_Ga=d", output.rfind("\x1b_Gm=0")) != std::string::npos;
+        return output.find("\x1b_Ga=d", output.rfind("m=0;")) != std::string::npos;
     })) << "no deletion after the image";
     const std::vector<RgbImage> images = KittyImages(ReadFile(sent));
     ASSERT_EQ(images.size(), 1u);

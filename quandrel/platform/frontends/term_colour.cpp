@@ -78,3 +78,42 @@ int TermNearest16(uint8_t red, uint8_t green, uint8_t blue) {
     }
     return best;
 }
+
+uint32_t TermPaletteRgb(std::span<const uint8_t> palette, size_t colour) {
+    uint32_t rgb = 0;
+    for (size_t c = 0; c < 3; ++c) {
+        const uint32_t six = palette[colour * 3 + c] & 0x3F;
+        rgb = (rgb << 8) | ((six * 255 + 31) / 63); // 6-bit register values to 8 bits, rounded
+    }
+    return rgb;
+}
+
+uint32_t TermColourCode(uint32_t rgb, TermColourDepth depth) {
+    const auto red = static_cast<uint8_t>(rgb >> 16);
+    const auto green = static_cast<uint8_t>(rgb >> 8);
+    const auto blue = static_cast<uint8_t>(rgb);
+    switch (depth) {
+    case TermColoursDirect:
+        return rgb;
+    case TermColours256:
+        return static_cast<uint32_t>(TermNearest256(red, green, blue));
+    case TermColours16:
+        break;
+    }
+    return static_cast<uint32_t>(TermNearest16(red, green, blue));
+}
+
+std::string TermColourParameters(uint32_t code, TermColourDepth depth, TermLayer layer) {
+    const bool background = layer == TermLayer::Background;
+    switch (depth) {
+    case TermColoursDirect:
+        return std::string(background ? "48;2;" : "38;2;") + std::to_string(code >> 16 & 0xFF) +
+               ";" + std::to_string(code >> 8 & 0xFF) + ";" + std::to_string(code & 0xFF);
+    case TermColours256:
+        return std::string(background ? "48;5;" : "38;5;") + std::to_string(code);
+    case TermColours16:
+        break;
+    }
+    const int base = (code < 8 ? 30 : 90) + (background ? 10 : 0);
+    return std::to_string(base + static_cast<int>(code & 7));
+}

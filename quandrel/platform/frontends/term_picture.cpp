@@ -8,16 +8,13 @@
 #include "platform/console/video.h"
 #include "platform/frontends/term_chafa.h"
 #include "platform/frontends/term_colour.h"
+#include "platform/frontends/term_half_blocks.h"
+#include "platform/frontends/term_kitty.h"
 
 namespace {
 
 // VGA pixels around the drawn ones, so that the picture does not touch the edge.
 constexpr int kMargin = 2;
-
-// chafa draws character cells from 8 x 8 pixels each: a source image of
-// exactly that size is used as it is, without resampling, so that every half
-// of a cell is one terminal pixel's colour.
-constexpr int kChafaCellPixels = 8;
 
 // Red, green, blue and an opaque alpha byte per pixel: chafa's kitty path
 // reads three-byte rows as if padded to four bytes, four-byte rows as given.
@@ -26,15 +23,6 @@ struct Image {
     int height = 0;
     std::vector<uint8_t> rgba;
 };
-
-uint32_t PaletteRgb(std::span<const uint8_t> palette, size_t colour) {
-    uint32_t rgb = 0;
-    for (size_t c = 0; c < 3; ++c) {
-        const uint32_t six = palette[colour * 3 + c] & 0x3F;
-        rgb = (rgb << 8) | ((six * 255 + 31) / 63); // 6-bit register values to 8 bits, rounded
-    }
-    return rgb;
-}
 
 // An image of width x height in the background colour with the box of the
 // frame drawn into it from (x0, y0), each VGA pixel scaleX x scaleY pixels.
@@ -45,7 +33,7 @@ Image DrawBox(std::span<const uint8_t> frame, std::span<const uint8_t> palette,
     Image image{width, height, std::vector<uint8_t>(rowBytes * static_cast<size_t>(height))};
     uint8_t colours[256][4];
     for (size_t c = 0; c < 256; ++c) {
-        const uint32_t rgb = PaletteRgb(palette, c);
+        const uint32_t rgb = TermPaletteRgb(palette, c);
         colours[c][0] = static_cast<uint8_t>(rgb >> 16);
         colours[c][1] = static_cast<uint8_t>(rgb >> 8);
         colours[c][2] = static_cast<uint8_t>(rgb);
@@ -104,15 +92,12 @@ ChafaCanvasMode CanvasModeOf(TermColourDepth depth) {
     return CHAFA_CANVAS_MODE_INDEXED_16;
 }
 
-// The characters chafa may use: where cells hold exactly two pixels the half
-// blocks are exact; where the picture is scaled down the finer symbols show more.
-ChafaSymbolTags SymbolsFor(TermPictureMode mode, bool exact) {
-    int tags = CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID;
-    if (!exact) {
-        tags |= CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
-        if (mode == TermPictureMode::Sextants) {
-            tags |= CHAFA_SYMBOL_TAG_SEXTANT;
-        }
+// The characters chafa may use for a picture scaled down: the finer symbols show more.
+ChafaSymbolTags SymbolsFor(TermPictureMode mode) {
+    int tags = CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+               CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD;
+    if (mode == TermPictureMode::Sextants) {
+        tags |= CHAFA_SYMBOL_TAG_SEXTANT;
     }
     return static_cast<ChafaSymbolTags>(tags);
 }
@@ -133,15 +118,10 @@ void ChafaDraw(const TermChafa& chafa, const Image& image, const TermPictureTarg
     chafa.canvasConfigSetCanvasMode(config, CanvasModeOf(target.depth));
     chafa.canvasConfigSetPreprocessingEnabled(config, FALSE);
     chafa.canvasConfigSetDitherMode(config, CHAFA_DITHER_MODE_NONE);
-    if (layout.scale > 0) {
-        // Each half cell is one VGA pixel: the first symbol tried is exact,
-        // and searching further only costs time (two thirds of it).
-        chafa.canvasConfigSetWorkFactor(config, 0.0f);
-    }
     // Only plain colour sequences: no repeat or skip that some terminals lack.
     chafa.canvasConfigSetOptimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
     ChafaSymbolMap* symbols = chafa.symbolMapNew();
-    chafa.symbolMapAddByTags(symbols, SymbolsFor(target.mode, layout.scale > 0));
+    chafa.symbolMapAddByTags(symbols, SymbolsFor(target.mode));
     chafa.canvasConfigSetSymbolMap(config, symbols);
     ChafaCanvas* canvas = chafa.canvasNew(config);
     chafa.canvasDrawAllPixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, image.rgba.data(),
@@ -167,24 +147,6 @@ void ChafaDraw(const TermChafa& chafa, const Image& image, const TermPictureTarg
     chafa.canvasUnref(canvas);
     chafa.symbolMapUnref(symbols);
     chafa.canvasConfigUnref(config);
-}
-
-// Select Graphic Rendition of a background colour in the terminal's depth.
-std::string BackgroundSgr(uint32_t rgb, TermColourDepth depth) {
-    const auto red = static_cast<uint8_t>(rgb >> 16);
-    const auto green = static_cast<uint8_t>(rgb >> 8);
-    const auto blue = static_cast<uint8_t>(rgb);
-    switch (depth) {
-    case TermColoursDirect:
-        return "\x1b[48;2;" + std::to_string(red) + ";" + std::to_string(green) + ";" +
-               std::to_string(blue) + "m";
-    case TermColours256:
-        return "\x1b[48;5;" + std::to_string(TermNearest256(red, green, blue)) + "m";
-    case TermColours16:
-        break;
-    }
-    const int colour = TermNearest16(red, green, blue);
-    return "\x1b[" + std::to_string((colour < 8 ? 40 : 100) + (colour & 7)) + "m";
 }
 
 const char* Lookup(const char* const* environment, std::string_view name) {
@@ -301,25 +263,34 @@ TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermP
 }
 
 std::string TermRenderPicture(const TermPictureTarget& target, std::span<const uint8_t> frame,
-                              std::span<const uint8_t> palette) {
+                              std::span<const uint8_t> palette, TermPictureShown& shown) {
     const TermPictureBox box = TermPictureBounds(frame);
     const TermPictureLayout layout = TermLayoutPicture(target, box);
     const int s = layout.scale;
-    Image image;
-    if (s == 0) {
-        image = DrawBox(frame, palette, box, 1, 1, box.width, box.height, 0, 0);
-    } else if (IsCells(target.mode)) {
-        // A terminal pixel is half a cell: kChafaCellPixels across, half that down.
-        image = DrawBox(frame, palette, box, kChafaCellPixels * s, kChafaCellPixels / 2 * s,
-                        layout.cols * kChafaCellPixels, layout.rows * kChafaCellPixels, 0, 0);
-    } else {
-        const int width = layout.cols * target.cellWidth;
-        const int height = layout.rows * target.cellHeight;
-        image = DrawBox(frame, palette, box, s, s, width, height, (width - layout.width) / 2,
-                        (height - layout.height) / 2);
+    std::string out;
+    if (s > 0 && IsCells(target.mode)) {
+        TermHalfBlocksDraw(target, layout, box, frame, palette, shown, out);
+        out += "\x1b[0m";
+        return out;
     }
-    std::string out = "\x1b[0m" + BackgroundSgr(PaletteRgb(palette, 0), target.depth) + "\x1b[2J";
-    if (const TermChafa* chafa = TermChafaLoad()) {
+    // The rest is drawn whole on a cleared screen.
+    shown.cells.clear();
+    out = "\x1b[0m\x1b[" +
+          TermColourParameters(TermColourCode(TermPaletteRgb(palette, 0), target.depth),
+                               target.depth, TermLayer::Background) +
+          "m\x1b[2J";
+    if (s > 0 && target.mode == TermPictureMode::Kitty) {
+        TermKittyDraw(target, layout, box, frame, palette, out);
+    } else if (const TermChafa* chafa = TermChafaLoad()) {
+        Image image;
+        if (s == 0) {
+            image = DrawBox(frame, palette, box, 1, 1, box.width, box.height, 0, 0);
+        } else {
+            const int width = layout.cols * target.cellWidth;
+            const int height = layout.rows * target.cellHeight;
+            image = DrawBox(frame, palette, box, s, s, width, height, (width - layout.width) / 2,
+                            (height - layout.height) / 2);
+        }
         ChafaDraw(*chafa, image, target, layout, out);
     }
     out += "\x1b[0m";

@@ -5,16 +5,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/frontends/term_colour.h"
 
 // The 320 x 200 graphics screen in a terminal. What is shown is the part of
 // the screen that holds the picture (its drawn pixels' box with a small
 // margin), at the largest whole-number scale that fits the terminal, each
 // VGA pixel an exact block of terminal pixels in the palette's colours. Only
 // where even one to one does not fit is it scaled down to fill the terminal.
-// The library chafa draws it: with a terminal graphics protocol where the
-// terminal has one, else with character cells, two pixels to a cell.
-
-enum TermColourDepth { TermColours16, TermColours256, TermColoursDirect };
+// At a whole-number scale character cells (two pixels to a cell) and kitty's
+// images are written here straight from the frame buffer; the library chafa
+// draws the rest: pictures scaled down, sixels and iTerm2's images.
 
 enum class TermPictureMode {
     Cells,    // half blocks (quadrants where the picture is scaled down)
@@ -52,6 +54,16 @@ struct TermPictureTarget {
     int rows = 50;
     int cellWidth = 10; // a cell's size in pixels (for the graphics protocols)
     int cellHeight = 20;
+    bool repeats = false; // the terminal repeats a character for "\x1b[<n>b"
+};
+
+// What the terminal shows of a picture in character cells, so that the next
+// picture sends only the cells that differ: each cell's upper and lower
+// half's colour code (upper << 32 | lower); empty when not known.
+struct TermPictureShown {
+    int cols = 0;
+    TermColourDepth depth = TermColoursDirect;
+    std::vector<uint64_t> cells;
 };
 
 // Where and how large the picture stands: `scale` terminal pixels across
@@ -70,10 +82,12 @@ struct TermPictureLayout {
 };
 TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermPictureBox& box);
 
-// The terminal output that shows the graphics screen: the screen cleared to
-// colour 0, then the picture of the frame buffer in its palette (6-bit values).
+// The terminal output that shows the graphics screen: the picture of the
+// frame buffer in its palette (6-bit values) on colour 0. Where `shown` knows
+// the cells, only those that change are sent; otherwise the screen is cleared
+// first. `shown` is then what the terminal shows.
 std::string TermRenderPicture(const TermPictureTarget& target, std::span<const uint8_t> frame,
-                              std::span<const uint8_t> palette);
+                              std::span<const uint8_t> palette, TermPictureShown& shown);
 
 // The output that takes away what a mode leaves on the terminal beyond its
 // cells (kitty's images); empty for the others.

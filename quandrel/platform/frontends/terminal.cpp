@@ -50,6 +50,8 @@ struct TerminalState {
     bool tooSmall = false;
     bool pictureValid = false;
     TermPictureMode pictureMode = TermPictureMode::Cells;
+    TermPictureShown pictureShown;
+    bool repeats = false; // the terminal's description has the repeat capability
     std::vector<uint8_t> shownFrame;
     std::vector<uint8_t> shownPalette;
 };
@@ -268,6 +270,7 @@ void WriteAll(const std::string& text) {
 void ForgetShown() {
     gTerm.textValid = false;
     gTerm.pictureValid = false;
+    gTerm.pictureShown.cells.clear();
     clearok(curscr, TRUE);
 }
 
@@ -300,9 +303,10 @@ void PresentPicture() {
     target.depth = gTerm.depth;
     target.cols = COLS;
     target.rows = LINES;
+    target.repeats = gTerm.repeats;
     CellPixels(&target.cellWidth, &target.cellHeight);
-    WriteAll(TermClearPictureGraphics(gTerm.pictureMode));
-    WriteAll(TermRenderPicture(target, frame, palette));
+    WriteAll(TermClearPictureGraphics(gTerm.pictureMode) +
+             TermRenderPicture(target, frame, palette, gTerm.pictureShown));
     gTerm.shownFrame.assign(frame.begin(), frame.end());
     gTerm.shownPalette.assign(palette.begin(), palette.end());
     gTerm.pictureValid = true;
@@ -369,6 +373,8 @@ void TakeDisplay() {
     }
     gTerm.open = true;
     SetUpColours();
+    const char* repeat = tigetstr(const_cast<char*>("rep"));
+    gTerm.repeats = repeat != nullptr && repeat != reinterpret_cast<const char*>(-1);
     KeySetMouseActive(TermMouseOn());
     gTerm.shownMode = -1;
     std::atexit(Shutdown);

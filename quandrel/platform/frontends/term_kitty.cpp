@@ -1,0 +1,97 @@
+#include "platform/frontends/term_kitty.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/console/video.h"
+#include "platform/frontends/term_zlib.h"
+
+namespace {
+
+constexpr int kPixelBytes = 3;
+// The protocol's largest piece of base64 data in one escape sequence.
+constexpr size_t kChunk = 4096;
+
+std::string Base64(std::span<const uint8_t> bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t group = static_cast<uint32_t>(bytes[i]) << 16 |
+                               static_cast<uint32_t>(bytes[i + 1]) << 8 | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) {
+            text += kDigits[group >> shift & 0x3F];
+        }
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const uint32_t group = static_cast<uint32_t>(bytes[i]) << 16 |
+                               (two ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0);
+        text += kDigits[group >> 18 & 0x3F];
+        text += kDigits[group >> 12 & 0x3F];
+        text += two ? kDigits[group >> 6 & 0x3F] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+} // namespace
+
+void TermKittyDraw(const TermPictureTarget& target, const TermPictureLayout& layout,
+                   const TermPictureBox& box, std::span<const uint8_t> frame,
+                   std::span<const uint8_t> palette, std::string& out) {
+    const int s = std::max(1, layout.scale);
+    const int width = std::max(1, layout.cols * target.cellWidth);
+    const int height = std::max(1, layout.rows * target.cellHeight);
+    const int x0 = (width - layout.width) / 2;
+    const int y0 = (height - layout.height) / 2;
+    std::array<uint32_t, 256> rgbOf{};
+    for (size_t c = 0; c < rgbOf.size(); ++c) {
+        rgbOf[c] = TermPaletteRgb(palette, c);
+    }
+    // Row 0 is colour 0 throughout; row 1 + y shows the box's row y.
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(box.height) + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<uint8_t>& row = rows[r];
+        row.resize(static_cast<size_t>(width) * kPixelBytes);
+        auto fill = [&](int from, int to, uint32_t rgb) {
+            for (int x = std::max(0, from); x < std::min(to, width); ++x) {
+                uint8_t* pixel = &row[static_cast<size_t>(x) * kPixelBytes];
+                pixel[0] = static_cast<uint8_t>(rgb >> 16);
+                pixel[1] = static_cast<uint8_t>(rgb >> 8);
+                pixel[2] = static_cast<uint8_t>(rgb);
+            }
+        };
+        fill(0, width, rgbOf[0]);
+        if (r > 0) {
+            const size_t vgaRow = (static_cast<size_t>(box.top) + r - 1) * VideoWidth;
+            for (int vx = 0; vx < box.width; ++vx) {
+                const uint8_t colour = frame[vgaRow + static_cast<size_t>(box.left + vx)];
+                fill(x0 + vx * s, x0 + (vx + 1) * s, rgbOf[colour]);
+            }
+        }
+    }
+    std::vector<int> rowOf(static_cast<size_t>(height), 0);
+    for (int y = std::max(0, y0); y < height && y - y0 < box.height * s; ++y) {
+        rowOf[static_cast<size_t>(y)] = 1 + (y - y0) / s;
+    }
+    const std::string data = Base64(TermZlibImage(rows, rowOf, kPixelBytes));
+
+    out.reserve(out.size() + data.size() + data.size() / kChunk * 8 + 128);
+    out += "\x1b[" + std::to_string(layout.row + 1) + ";" + std::to_string(layout.col + 1) + "H";
+    // Transmit and show at once, no answer wanted; the data in pieces.
+    for (size_t at = 0; at < data.size() || at == 0; at += kChunk) {
+        const bool last = at + kChunk >= data.size();
+        out += "\x1b_G";
+        if (at == 0) {
+            out += "a=T,q=2,f=24,o=z,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
+                   ",c=" + std::to_string(layout.cols) + ",r=" + std::to_string(layout.rows) + ",";
+        }
+        out += last ? "m=0;" : "m=1;";
+        out.append(data, at, kChunk);
+        out += "\x1b\\";
+    }
+}
