@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/frontends/term_picture.h"
+#include "platform/frontends/term_layout.h"
 
 // The picture at a whole-number scale in character cells, written straight
 // from the frame buffer: each cell two terminal pixels, an upper and a lower

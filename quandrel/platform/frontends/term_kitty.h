@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/frontends/term_picture.h"
+#include "platform/frontends/term_layout.h"
 
 // The picture at a whole-number scale as one image of the kitty graphics
 // protocol: the layout's cells in pixels, the picture centred in them, sent

@@ -13,9 +13,6 @@
 
 namespace {
 
-// VGA pixels around the drawn ones, so that the picture does not touch the edge.
-constexpr int kMargin = 2;
-
 // Red, green, blue and an opaque alpha byte per pixel: chafa's kitty path
 // reads three-byte rows as if padded to four bytes, four-byte rows as given.
 struct Image {
@@ -61,10 +58,6 @@ Image DrawBox(std::span<const uint8_t> frame, std::span<const uint8_t> palette,
         }
     }
     return image;
-}
-
-bool IsCells(TermPictureMode mode) {
-    return mode == TermPictureMode::Cells || mode == TermPictureMode::Sextants;
 }
 
 ChafaPixelMode PixelModeOf(TermPictureMode mode) {
@@ -131,7 +124,7 @@ void ChafaDraw(const TermChafa& chafa, const Image& image, const TermPictureTarg
     GString* printed = chafa.canvasPrint(canvas, sequences);
     const std::string_view drawn(printed->str, printed->len);
     out.reserve(out.size() + drawn.size() + static_cast<size_t>(layout.rows) * 12 + 16);
-    if (IsCells(target.mode)) {
+    if (TermPictureInCells(target.mode)) {
         size_t start = 0;
         for (int row = 0; row < layout.rows && start <= drawn.size(); ++row) {
             const size_t end = std::min(drawn.find('\n', start), drawn.size());
@@ -208,67 +201,13 @@ TermPictureMode TermPictureModeFor(const char* const* environment) {
     return mode;
 }
 
-TermPictureBox TermPictureBounds(std::span<const uint8_t> frame) {
-    int left = VideoWidth;
-    int top = VideoHeight;
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < VideoHeight; ++y) {
-        for (int x = 0; x < VideoWidth; ++x) {
-            if (frame[static_cast<size_t>(y * VideoWidth + x)] != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (right < 0) {
-        return TermPictureBox{0, 0, VideoWidth, VideoHeight};
-    }
-    left = std::max(0, left - kMargin);
-    top = std::max(0, top - kMargin);
-    right = std::min(VideoWidth - 1, right + kMargin);
-    bottom = std::min(VideoHeight - 1, bottom + kMargin);
-    return TermPictureBox{left, top, right - left + 1, bottom - top + 1};
-}
-
-TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermPictureBox& box) {
-    const bool cells = IsCells(target.mode);
-    const int cols = std::max(1, target.cols);
-    const int rows = std::max(1, target.rows);
-    const int unitWidth = cells ? 1 : std::max(1, target.cellWidth);
-    const int unitHeight = cells ? 2 : std::max(1, target.cellHeight);
-    const int areaWidth = cols * unitWidth;
-    const int areaHeight = rows * unitHeight;
-    const int boxWidth = std::max(1, box.width);
-    const int boxHeight = std::max(1, box.height);
-    TermPictureLayout layout;
-    layout.scale = std::min(areaWidth / boxWidth, areaHeight / boxHeight);
-    if (layout.scale >= 1) {
-        layout.width = boxWidth * layout.scale;
-        layout.height = boxHeight * layout.scale;
-    } else if (int64_t{areaWidth} * boxHeight <= int64_t{areaHeight} * boxWidth) {
-        layout.width = areaWidth;
-        layout.height = std::max(1, boxHeight * areaWidth / boxWidth);
-    } else {
-        layout.height = areaHeight;
-        layout.width = std::max(1, boxWidth * areaHeight / boxHeight);
-    }
-    layout.cols = std::min(cols, (layout.width + unitWidth - 1) / unitWidth);
-    layout.rows = std::min(rows, (layout.height + unitHeight - 1) / unitHeight);
-    layout.col = (cols - layout.cols) / 2;
-    layout.row = (rows - layout.rows) / 2;
-    return layout;
-}
-
 std::string TermRenderPicture(const TermPictureTarget& target, std::span<const uint8_t> frame,
                               std::span<const uint8_t> palette, TermPictureShown& shown) {
     const TermPictureBox box = TermPictureBounds(frame);
     const TermPictureLayout layout = TermLayoutPicture(target, box);
     const int s = layout.scale;
     std::string out;
-    if (s > 0 && IsCells(target.mode)) {
+    if (s > 0 && TermPictureInCells(target.mode)) {
         TermHalfBlocksDraw(target, layout, box, frame, palette, shown, out);
         out += "\x1b[0m";
         return out;

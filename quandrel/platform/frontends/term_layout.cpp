@@ -1,0 +1,70 @@
+#include "platform/frontends/term_layout.h"
+
+#include <algorithm>
+
+#include "platform/console/video.h"
+
+namespace {
+
+// VGA pixels around the drawn ones, so that the picture does not touch the edge.
+constexpr int kMargin = 2;
+
+} // namespace
+
+bool TermPictureInCells(TermPictureMode mode) {
+    return mode == TermPictureMode::Cells || mode == TermPictureMode::Sextants;
+}
+
+TermPictureBox TermPictureBounds(std::span<const uint8_t> frame) {
+    int left = VideoWidth;
+    int top = VideoHeight;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < VideoHeight; ++y) {
+        for (int x = 0; x < VideoWidth; ++x) {
+            if (frame[static_cast<size_t>(y * VideoWidth + x)] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return TermPictureBox{0, 0, VideoWidth, VideoHeight};
+    }
+    left = std::max(0, left - kMargin);
+    top = std::max(0, top - kMargin);
+    right = std::min(VideoWidth - 1, right + kMargin);
+    bottom = std::min(VideoHeight - 1, bottom + kMargin);
+    return TermPictureBox{left, top, right - left + 1, bottom - top + 1};
+}
+
+TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermPictureBox& box) {
+    const bool cells = TermPictureInCells(target.mode);
+    const int cols = std::max(1, target.cols);
+    const int rows = std::max(1, target.rows);
+    const int unitWidth = cells ? 1 : std::max(1, target.cellWidth);
+    const int unitHeight = cells ? 2 : std::max(1, target.cellHeight);
+    const int areaWidth = cols * unitWidth;
+    const int areaHeight = rows * unitHeight;
+    const int boxWidth = std::max(1, box.width);
+    const int boxHeight = std::max(1, box.height);
+    TermPictureLayout layout;
+    layout.scale = std::min(areaWidth / boxWidth, areaHeight / boxHeight);
+    if (layout.scale >= 1) {
+        layout.width = boxWidth * layout.scale;
+        layout.height = boxHeight * layout.scale;
+    } else if (int64_t{areaWidth} * boxHeight <= int64_t{areaHeight} * boxWidth) {
+        layout.width = areaWidth;
+        layout.height = std::max(1, boxHeight * areaWidth / boxWidth);
+    } else {
+        layout.height = areaHeight;
+        layout.width = std::max(1, boxWidth * areaHeight / boxHeight);
+    }
+    layout.cols = std::min(cols, (layout.width + unitWidth - 1) / unitWidth);
+    layout.rows = std::min(rows, (layout.height + unitHeight - 1) / unitHeight);
+    layout.col = (cols - layout.cols) / 2;
+    layout.row = (rows - layout.rows) / 2;
+    return layout;
+}
