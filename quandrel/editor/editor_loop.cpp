@@ -10,6 +10,7 @@
 #include "editor/run_game.h"
 #include "editor/table_screens.h"
 #include "editor/text_editor.h"
+#include "editor/thing_rows.h"
 #include "editor/thing_screens.h"
 #include "patch/merge_patch.h"
 #include "patch/patch_file.h"
@@ -40,11 +41,15 @@ struct ScreenInfo {
     int columns;
 };
 
+// The panel that a column of the thing editor stands in.
+int16_t ColumnPanel(int column) {
+    return ThingColumnRows(column).front().panel;
+}
+
 void DrawThingEditorMasked() {
     ScreenView& view = EditorView(ScreenId::ThingEditor);
-    const int16_t mask =
-        static_cast<int16_t>(ThingColumnGroups[Editor().thingColumn].panel | view.topIndex);
-    view.topIndex = 0;
+    const int16_t mask = static_cast<int16_t>(ColumnPanel(Editor().thingColumn) | view.panelMask);
+    view.panelMask = 0;
     DrawThingEditor(mask);
 }
 
@@ -77,7 +82,7 @@ void SetLevel(RedrawLevel level) {
 
 // Every panel of the thing editor is repainted at the next turn.
 void RepaintAllPanels() {
-    EditorView(ScreenId::ThingEditor).topIndex = AllPanels;
+    EditorView(ScreenId::ThingEditor).panelMask = AllPanels;
 }
 
 void MarkChanged() {
@@ -88,8 +93,8 @@ void MarkChanged() {
 int ThingItem() {
     return EditorView(ScreenId::ThingEditor).itemIndex;
 }
-int ThingRow() {
-    return EditorView(ScreenId::ThingEditor).fieldNumber;
+const ThingRow& CurrentThingRow() {
+    return ThingRowAt(EditorView(ScreenId::ThingEditor).fieldNumber);
 }
 int WeaponItem() {
     return EditorView(ScreenId::WeaponEditor).itemIndex;
@@ -104,18 +109,12 @@ int FrameColumn() {
     return EditorView(ScreenId::FrameEditor).fieldNumber;
 }
 
-bool IsThingSoundRow(int row) {
-    return row >= 11 && row <= 15;
-}
-bool IsThingFrameRow(int row) {
-    return row >= 16 && row <= ThingRespawnRow;
-}
 bool IsWeaponFrameRow(int row) {
     return row >= 4 && row <= WeaponRowCount;
 }
 
 int32_t ThingRowValue() {
-    return ThingValue(Tables(), ThingItem(), ThingRowField(ThingRow()));
+    return ThingValue(Tables(), ThingItem(), CurrentThingRow().field);
 }
 
 // The weapon field a frame row 4..8 stands for.
@@ -148,20 +147,22 @@ void EditWith(void (*setter)(int32_t)) {
 }
 
 void EnterOnThingEditor() {
-    const int row = ThingRow();
-    if (row == ThingRespawnRow && CurrentProfileIndex() == 0) {
+    const ThingRow& row = CurrentThingRow();
+    if (!ThingRowShown(row)) {
         SetLevel(RedrawLevel::None);
         return;
     }
-    if (row >= ThingFirstBitRow) {
-        ToggleThingBit(row - ThingFirstBitRow);
-        EditorView(ScreenId::ThingEditor).topIndex = MainPanel | BitsPanel;
+    ScreenView& view = EditorView(ScreenId::ThingEditor);
+    if (row.kind == RowKind::Bit) {
+        // The bits field in the main panel shows the flip too.
+        ToggleThingBit(row.bit);
+        view.panelMask = MainPanel | BitsPanel;
         MarkChanged();
         return;
     }
     EditWith(SetThingField);
-    if (row == ThingBitsRow) {
-        EditorView(ScreenId::ThingEditor).topIndex |= BitsPanel;
+    if (row.kind == RowKind::BitsNumber) {
+        view.panelMask |= BitsPanel;
     }
 }
 
@@ -237,9 +238,9 @@ void ShowPicture(int32_t frame) {
 void SpaceKey() {
     switch (Current()) {
     case ScreenId::ThingEditor:
-        if (IsThingFrameRow(ThingRow())) {
+        if (CurrentThingRow().kind == RowKind::FrameRef) {
             ShowPicture(ThingRowValue());
-        } else if (IsThingSoundRow(ThingRow())) {
+        } else if (CurrentThingRow().kind == RowKind::SoundRef) {
             PlayFrameSound(ThingRowValue());
         }
         break;
@@ -287,9 +288,9 @@ int Low16(int32_t value) {
 void JumpKey() {
     switch (Current()) {
     case ScreenId::ThingEditor:
-        if (IsThingFrameRow(ThingRow())) {
+        if (CurrentThingRow().kind == RowKind::FrameRef) {
             JumpTo(ScreenId::FrameEditor, Low16(ThingRowValue()));
-        } else if (IsThingSoundRow(ThingRow()) && Low16(ThingRowValue()) != 0) {
+        } else if (CurrentThingRow().kind == RowKind::SoundRef && Low16(ThingRowValue()) != 0) {
             JumpTo(ScreenId::SoundEditor, Low16(ThingRowValue()) - 1);
         }
         break;
@@ -497,7 +498,7 @@ bool SelectAt(int column, int row) {
         if (field == 0) {
             return false;
         }
-        view.topIndex |= ThingColumnGroups[editor.thingColumn].panel; // the row left behind
+        view.panelMask |= ColumnPanel(editor.thingColumn); // the row left behind
         editor.thingColumn = ThingColumnOfRow(field);
         view.fieldNumber = static_cast<int16_t>(field);
         SetLevel(RedrawLevel::Rows);
@@ -651,7 +652,7 @@ void SwitchScreen(ScreenId screen) {
     if (IsListScreen(screen)) {
         view.topIndex = TopIndexShowing(view);
     } else {
-        view.topIndex = AllPanels;
+        view.panelMask = AllPanels;
     }
 }
 

@@ -41,10 +41,6 @@ int AmmoIndex(int weapon) {
 
 } // namespace
 
-int ThingRowField(int row) {
-    return row >= 1 && row <= ThingFieldRows ? ThingRowFields[row - 1] : -1;
-}
-
 bool ThingFieldIsFixedPoint(int thing, int field) {
     if (field == ThingField::width || field == ThingField::height) {
         return true;

@@ -3,47 +3,11 @@
 #include <array>
 #include <cstdint>
 
+#include "editor/thing_rows.h"
 #include "tables/game_tables.h"
 
-// The row and column maps of the editable screens, the conversions between
-// stored and shown values, and the setters that store a typed value into the
-// current field of the current screen's record.
-
-// Thing editor: rows 1..23 are these record fields, rows 24..55 bits 0..31.
-inline constexpr int ThingFieldRows = 23;
-inline constexpr int ThingFirstBitRow = 24;
-inline constexpr int ThingLastRow = 55;
-inline constexpr std::array<int, ThingFieldRows> ThingRowFields = {ThingField::idNumber,
-                                                                   ThingField::hitPoints,
-                                                                   ThingField::speed,
-                                                                   ThingField::width,
-                                                                   ThingField::height,
-                                                                   ThingField::missileDamage,
-                                                                   ThingField::reactionTime,
-                                                                   ThingField::painChance,
-                                                                   ThingField::mass,
-                                                                   ThingField::bits,
-                                                                   ThingField::alertSound,
-                                                                   ThingField::attackSound,
-                                                                   ThingField::painSound,
-                                                                   ThingField::deathSound,
-                                                                   ThingField::actionSound,
-                                                                   ThingField::normalFrame,
-                                                                   ThingField::movingFrame,
-                                                                   ThingField::injuryFrame,
-                                                                   ThingField::closeAttackFrame,
-                                                                   ThingField::farAttackFrame,
-                                                                   ThingField::deathFrame,
-                                                                   ThingField::explodingFrame,
-                                                                   ThingField::respawnFrame};
-
-// The row of the respawn frame, which profile 0's records lack.
-inline constexpr int ThingRespawnRow = 23;
-// The row of "Bits:", whose change also repaints the check boxes.
-inline constexpr int ThingBitsRow = 10;
-
-// The record field of a thing editor row, or -1 for a row outside 1..23.
-int ThingRowField(int row);
+// The conversions between stored and shown values, and the setters that store
+// a typed value into the current field of the current screen's record.
 
 // Bit 10 ("Travels over Cliffs") makes a thing's speed 16.16 fixed point,
 // except on the player (thing index 0).

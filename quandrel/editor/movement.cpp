@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-const ThingColumnGroup ThingColumnGroups[ThingColumnCount] = {
-    {1, 10, MainPanel},  {11, 15, SoundPanel}, {16, 23, FramePanel},
-    {24, 39, BitsPanel}, {40, 55, BitsPanel},
-};
+#include "editor/thing_rows.h"
 
 namespace {
 
@@ -53,7 +50,7 @@ RedrawLevel MoveRecord(ScreenView& view, Move move, RedrawLevel level) {
         return RedrawLevel::None;
     }
     view.itemIndex = static_cast<int16_t>(target);
-    view.topIndex = AllPanels;
+    view.panelMask = AllPanels;
     return RedrawLevel::Page;
 }
 
@@ -119,18 +116,18 @@ RedrawLevel MoveInList(ScreenView& view, Move move, int columns, RedrawLevel lev
 }
 
 RedrawLevel MoveInThingEditor(ScreenView& view, int& thingColumn, Move move, RedrawLevel level) {
-    const ThingColumnGroup& group = ThingColumnGroups[thingColumn];
+    const std::span<const ThingRow> rows = ThingColumnRows(thingColumn);
     switch (move) {
     case Move::Left:
     case Move::Right:
         thingColumn = Cycle(thingColumn, move == Move::Right ? 1 : -1, 0, ThingColumnCount - 1);
-        view.fieldNumber = static_cast<int16_t>(ThingColumnGroups[thingColumn].firstRow);
-        view.topIndex = AllPanels;
+        view.fieldNumber = static_cast<int16_t>(ThingColumnRows(thingColumn).front().row);
+        view.panelMask = AllPanels;
         return RedrawLevel::Page;
     case Move::Up:
     case Move::Down:
-        view.fieldNumber = static_cast<int16_t>(
-            Cycle(view.fieldNumber, move == Move::Down ? 1 : -1, group.firstRow, group.lastRow));
+        view.fieldNumber = static_cast<int16_t>(Cycle(view.fieldNumber, move == Move::Down ? 1 : -1,
+                                                      rows.front().row, rows.back().row));
         return level;
     default:
         return MoveRecord(view, move, level);
@@ -150,15 +147,6 @@ RedrawLevel MoveInWeaponEditor(ScreenView& view, Move move, RedrawLevel level) {
     default:
         return MoveRecord(view, move, level);
     }
-}
-
-int ThingColumnOfRow(int row) {
-    for (int column = 0; column < ThingColumnCount; ++column) {
-        if (row >= ThingColumnGroups[column].firstRow && row <= ThingColumnGroups[column].lastRow) {
-            return column;
-        }
-    }
-    return 0;
 }
 
 RedrawLevel ScrollList(ScreenView& view, int rows) {

@@ -5,30 +5,17 @@
 // The cursor keys of the editor.
 enum class Move { Up, Down, PageUp, PageDown, Home, End, Left, Right };
 
-// One column group of the thing editor: a closed range of rows and the panel
-// repainted with it.
-struct ThingColumnGroup {
-    int firstRow;
-    int lastRow;
-    int16_t panel;
-};
-inline constexpr int ThingColumnCount = 5;
-extern const ThingColumnGroup ThingColumnGroups[ThingColumnCount];
-
 // Each function moves the cursor of one kind of screen and returns the redraw
 // level the move needs; `level` is the level the key arrived with.
 
 // List screens (frames, sounds, thing list, sprites, strings) with `columns` fields.
 RedrawLevel MoveInList(ScreenView& view, Move move, int columns, RedrawLevel level);
 
-// The thing editor; `thingColumn` is the editor's current column group.
+// The thing editor; `thingColumn` is the editor's current column (ThingRow::column).
 RedrawLevel MoveInThingEditor(ScreenView& view, int& thingColumn, Move move, RedrawLevel level);
 
 // The weapon editor (rows 1..8).
 RedrawLevel MoveInWeaponEditor(ScreenView& view, Move move, RedrawLevel level);
-
-// The thing editor's column group that holds a row.
-int ThingColumnOfRow(int row);
 
 // Scrolls a list by `rows` (up when negative) as far as it goes, keeping
 // the current record on the page; the redraw level that needs.

@@ -7,6 +7,7 @@
 
 #include "editor/field_setters.h"
 #include "editor/list_page.h"
+#include "editor/thing_rows.h"
 #include "platform/console/console.h"
 #include "platform/console/format.h"
 #include "platform/console/keyboard.h"
@@ -23,128 +24,84 @@ namespace {
 
 // --- The thing editor ---
 
-// Where a panel's rows stand: row r of the panel's range is on screen row
-// r + rowShift, its label at labelColumn and its value at valueColumn.
-struct PanelRows {
-    int16_t panel;
-    int firstRow, lastRow;
-    int left, top, right, bottom;
-    int rowShift;
-    int labelColumn, valueColumn;
-    int nameColumn; // 0: no name; else "[" one column before, "]" at NameCloseColumn
-    int nameWidth;
-};
+bool HasName(const ThingRow& row) {
+    return row.name.last >= row.name.first;
+}
 
-constexpr int NameCloseColumn = 75;
-
-constexpr PanelRows FieldPanels[] = {
-    {MainPanel, 1, 10, 3, 12, 33, 25, 13, 6, 22, 0, 0},
-    {SoundPanel, 11, 15, 39, 3, 77, 11, -6, 41, 56, 69, 6},
-    {FramePanel, 16, 23, 36, 14, 77, 25, 0, 38, 58, 70, 5},
-};
-
-// Profile 0's records have no respawn frame: its row is neither drawn nor framed.
-int LastShownRow(const PanelRows& panel) {
-    if (panel.panel == FramePanel && CurrentProfileIndex() == 0) {
-        return ThingRespawnRow - 1;
+// A panel's box; a row the profile lacks takes its line off the box.
+ScreenRect PanelBox(int16_t panel) {
+    ScreenRect box = ThingPanelRect(panel);
+    for (const ThingRow& row : ThingRows) {
+        if (row.panel == panel && !ThingRowShown(row)) {
+            --box.bottom;
+        }
     }
-    return panel.lastRow;
+    return box;
 }
 
-// The last cell of a row's value: before the name's bracket, or the box.
-int ValueEnd(const PanelRows& panel) {
-    return panel.nameColumn != 0 ? panel.nameColumn - 2 : panel.right - 1;
+std::string RowName(const ThingRow& row, int32_t value) {
+    return row.kind == RowKind::SoundRef ? SoundName(value) : FrameName(value);
 }
 
-// The panel's box; in profile 0 the frames box ends a row early.
-ScreenRect PanelBox(const PanelRows& panel) {
-    return {panel.left, panel.top, panel.right,
-            panel.bottom - (panel.lastRow - LastShownRow(panel))};
-}
-
-std::string RowName(int16_t panel, int32_t value) {
-    return panel == SoundPanel ? SoundName(value) : FrameName(value);
-}
-
-void DrawFieldPanel(const PanelRows& panel, int thing, bool full) {
-    const int lastRow = LastShownRow(panel);
+// The rows of a panel that show a field of the record.
+void DrawFieldPanel(int16_t panel, int thing, bool full) {
     if (full) {
         const ScreenRect box = PanelBox(panel);
         DrawBox(DoubleBorder, PanelAttr, box.left, box.top, box.right, box.bottom);
         ConSetAttr(PanelAttr);
-        for (int r = panel.firstRow; r <= lastRow; ++r) {
-            const int y = r + panel.rowShift;
-            PutText(panel.labelColumn, y, ThingFieldLabels[ThingRowField(r)]);
-            if (panel.nameColumn != 0) {
-                PutText(panel.nameColumn - 1, y, "[");
-                PutText(NameCloseColumn, y, "]");
+        for (const ThingRow& row : ThingRows) {
+            if (row.panel == panel && ThingRowShown(row)) {
+                PutText(row.label, row.line, ThingFieldLabels[row.field]);
+                if (HasName(row)) {
+                    PutText(row.name.first - 1, row.line, "[");
+                    PutText(row.name.last + 1, row.line, "]");
+                }
             }
         }
     }
-    for (int r = panel.firstRow; r <= lastRow; ++r) {
-        const int y = r + panel.rowShift;
-        const int field = ThingRowField(r);
-        FieldAttr(r);
-        PutValue(panel.valueColumn, y,
-                 FormatValue(Editor().numberFormat, ThingShownValue(thing, field)),
-                 ValueEnd(panel) - panel.valueColumn + 1);
-        if (panel.nameColumn != 0) {
-            const std::string name = RowName(panel.panel, ThingValue(Tables(), thing, field));
-            PutName(panel.nameColumn, y, name, panel.nameWidth, panel.nameWidth);
+    for (const ThingRow& row : ThingRows) {
+        if (row.panel != panel || !ThingRowShown(row)) {
+            continue;
+        }
+        FieldAttr(row.row);
+        PutValue(row.value.first, row.line,
+                 FormatValue(Editor().numberFormat, ThingShownValue(thing, row.field)),
+                 row.value.last - row.value.first + 1);
+        if (HasName(row)) {
+            const int width = row.name.last - row.name.first + 1;
+            PutName(row.name.first, row.line, RowName(row, ThingValue(Tables(), thing, row.field)),
+                    width, width);
         }
     }
 }
 
-// Bits 0..15 stand in the left half of the bits panel, 16..31 in the right.
-struct BitColumn {
-    int firstBit;
-    int rowShift; // screen row = bit + rowShift
-    int numberColumn, boxColumn, nameColumn;
-};
-constexpr BitColumn BitColumns[] = {{0, 30, 12, 15, 19}, {16, 14, 42, 45, 49}};
-
-constexpr ScreenRect BitsBox = {10, 28, 70, 47};
-
+// The bits as check boxes, each with its number and name.
 void DrawBitsPanel(int thing, bool full) {
     if (full) {
-        DrawBox(DoubleBorder, PanelAttr, BitsBox.left, BitsBox.top, BitsBox.right, BitsBox.bottom);
+        const ScreenRect box = ThingPanelRect(BitsPanel);
+        DrawBox(DoubleBorder, PanelAttr, box.left, box.top, box.right, box.bottom);
     }
     const auto bits = static_cast<uint32_t>(ThingValue(Tables(), thing, ThingField::bits));
-    for (const BitColumn& column : BitColumns) {
-        for (int bit = column.firstBit; bit < column.firstBit + 16; ++bit) {
-            const int y = bit + column.rowShift;
-            if (full) {
-                ConSetAttr(PanelAttr);
-                PutText(column.numberColumn, y, Format("%2d", bit));
-                PutText(column.nameColumn, y, ThingBitNames[bit]);
-            }
-            FieldAttr(ThingFirstBitRow + bit);
-            PutText(column.boxColumn, y, (bits >> bit) & 1u ? "[X]" : "[ ]");
+    for (const ThingRow& row : ThingRows) {
+        if (row.kind != RowKind::Bit) {
+            continue;
         }
-    }
-}
-
-// The bit whose line of the bits panel holds the cell, or -1.
-int BitAt(int column, int row) {
-    for (const BitColumn& bits : BitColumns) {
-        const int bit = row - bits.rowShift;
-        const int end = &bits == &BitColumns[0] ? BitColumns[1].numberColumn : BitsBox.right;
-        if (column >= bits.numberColumn && column < end && bit >= bits.firstBit &&
-            bit < bits.firstBit + 16) {
-            return bit;
+        if (full) {
+            ConSetAttr(PanelAttr);
+            PutText(row.label, row.line, Format("%2d", row.bit));
+            PutText(row.name.first, row.line, ThingBitNames[row.bit]);
         }
+        FieldAttr(row.row);
+        PutText(row.value.first, row.line, (bits >> row.bit) & 1u ? "[X]" : "[ ]");
     }
-    return -1;
 }
 
 // Which thing is on the screen: shown with the current panel where both fit.
-constexpr ScreenRect HeaderBox = {3, 3, 36, 9};
-
 void DrawHeaderPanel(int thing, bool full) {
     ConSetAttr(PanelAttr);
     if (full) {
-        DrawBox(DoubleBorder, PanelAttr, HeaderBox.left, HeaderBox.top, HeaderBox.right,
-                HeaderBox.bottom);
+        const ScreenRect box = ThingPanelRect(HeaderPanel);
+        DrawBox(DoubleBorder, PanelAttr, box.left, box.top, box.right, box.bottom);
         ConSetAttr(PanelAttr);
         PutText(5, 5, "Thing Number:");
         PutText(5, 6, "Thing Name:");
@@ -159,25 +116,18 @@ void DrawHeaderPanel(int thing, bool full) {
 // The current row's value, the whole row, its panel and the header naming the
 // thing are the screen's focus.
 void FocusOnThingRow(int r) {
-    for (const PanelRows& panel : FieldPanels) {
-        if (r >= panel.firstRow && r <= panel.lastRow) {
-            const int y = r + panel.rowShift;
-            const int rowEnd = panel.nameColumn != 0 ? NameCloseColumn : panel.right - 1;
-            FocusOnScreen({{panel.valueColumn, y, ValueEnd(panel), y},
-                           {panel.labelColumn, y, rowEnd, y},
-                           WithShadow(PanelBox(panel)),
-                           WithShadow(HeaderBox)});
-            return;
-        }
+    const ThingRow& row = ThingRowAt(r);
+    const ScreenRect box = PanelBox(row.panel);
+    int rowEnd = box.right - 1;
+    if (row.kind == RowKind::Bit) {
+        rowEnd = row.name.first + static_cast<int>(std::strlen(ThingBitNames[row.bit])) - 1;
+    } else if (HasName(row)) {
+        rowEnd = row.name.last + 1;
     }
-    const int bit = std::clamp(r - ThingFirstBitRow, 0, 31);
-    const BitColumn& column = BitColumns[bit < 16 ? 0 : 1];
-    const int y = bit + column.rowShift;
-    const int nameEnd = column.nameColumn + static_cast<int>(std::strlen(ThingBitNames[bit])) - 1;
-    FocusOnScreen({{column.boxColumn, y, column.boxColumn + 2, y},
-                   {column.numberColumn, y, nameEnd, y},
-                   WithShadow(BitsBox),
-                   WithShadow(HeaderBox)});
+    FocusOnScreen({{row.value.first, row.line, row.value.last, row.line},
+                   {row.label, row.line, rowEnd, row.line},
+                   WithShadow(box),
+                   WithShadow(ThingPanelRect(HeaderPanel))});
 }
 
 // --- The thing list ---
@@ -302,8 +252,8 @@ void DrawThingEditor(int16_t mask) {
     const bool full = editor.redrawLevel == RedrawLevel::Full;
     const bool all = editor.redrawLevel >= RedrawLevel::Page;
     const int thing = EditorView(ScreenId::ThingEditor).itemIndex;
-    for (const PanelRows& panel : FieldPanels) {
-        if (all || (mask & panel.panel)) {
+    for (const int16_t panel : {MainPanel, SoundPanel, FramePanel}) {
+        if (all || (mask & panel)) {
             DrawFieldPanel(panel, thing, full);
         }
     }
@@ -316,16 +266,14 @@ void DrawThingEditor(int16_t mask) {
     FocusOnThingRow(EditorView(ScreenId::ThingEditor).fieldNumber);
 }
 
-int ThingEditorRowAt(int column, int row) {
-    for (const PanelRows& panel : FieldPanels) {
-        const int r = row - panel.rowShift;
-        if (column > panel.left && column < panel.right && r >= panel.firstRow &&
-            r <= LastShownRow(panel)) {
-            return r;
+int ThingEditorRowAt(int column, int line) {
+    for (const ThingRow& row : ThingRows) {
+        if (row.line == line && column >= row.hit.first && column <= row.hit.last &&
+            ThingRowShown(row)) {
+            return row.row;
         }
     }
-    const int bit = BitAt(column, row);
-    return bit >= 0 ? ThingFirstBitRow + bit : 0;
+    return 0;
 }
 
 void DrawThingList() {

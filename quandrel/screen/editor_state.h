@@ -21,9 +21,10 @@ inline constexpr int ScreenCount = 7;
 struct ScreenView {
     int16_t itemIndex = 0;   // 0-based index of the current record
     int16_t fieldNumber = 1; // list screens: column 1..n; thing/weapon editor: row
-    int16_t topIndex = 0;    // list screens: first visible record; thing editor: panel mask
+    int16_t topIndex = 0;    // list screens: first visible record
     int16_t firstNumber = 0; // number shown for index 0
     int16_t lastNumber = 0;  // number shown for the last index
+    int16_t panelMask = 0;   // thing editor: the panels (ThingPanel bits) to repaint next
 };
 
 // How much of the current screen the next repaint covers.
@@ -34,7 +35,7 @@ enum class RedrawLevel : int {
     Full = 3, // background, boxes, labels and values
 };
 
-// The thing editor's panel bits, kept in the thing editor's topIndex.
+// The thing editor's panel bits, kept in the thing editor's panelMask.
 enum ThingPanel : int16_t {
     MainPanel = 1,
     SoundPanel = 2,

@@ -108,14 +108,14 @@ TEST(MoveInThingEditor, MovesWithinAndBetweenColumnGroups) {
         view.lastNumber = 138;
         view.fieldNumber = static_cast<int16_t>(c.row);
         view.itemIndex = static_cast<int16_t>(c.item);
-        view.topIndex = 0;
+        view.panelMask = 0;
         int column = c.column;
         RedrawLevel level = MoveInThingEditor(view, column, c.move, Rows);
         EXPECT_EQ(column, c.expectColumn) << c.what;
         EXPECT_EQ(view.fieldNumber, c.expectRow) << c.what;
         EXPECT_EQ(view.itemIndex, c.expectItem) << c.what;
         EXPECT_EQ(level, c.expectLevel) << c.what;
-        EXPECT_EQ(view.topIndex == AllPanels, c.expectAllPanels) << c.what;
+        EXPECT_EQ(view.panelMask == AllPanels, c.expectAllPanels) << c.what;
     }
 }
 
