@@ -9,8 +9,10 @@
 #           `cat` alone
 #   -restor of that merged copy, the PWAD gone, against `truncate` of the copy
 #           to its old length + writing the stored PWAD out + `sync` of both
-#   -add    against `cp` of as many bytes as it writes (a new file is on the
-#           disk before it gets its name, so against `cp` + `sync` as well)
+#   -add    of the IWAD's flats and of 1000 lumps of 5000 bytes, against `cp`
+#           of as many bytes as it writes + fsync of the copy and of its
+#           folder (a new file is on the disk before it gets its name, and the
+#           name is on the disk before -add ends), and against `cp` alone
 #
 # LUMPMIX=path measures another build of the program.
 set -euo pipefail
@@ -72,24 +74,32 @@ for pwad in src/p8.wad src/p16.wad; do
         "$(median "${plain_restore_t[@]}")" "$rss_restore" "(target <= 1.2)"
 done
 
-add_t=() cp_t=() cp_sync_t=()
-for _ in $(seq "$runs"); do
-    rm -f src/out.wad src/copy.wad && sync
-    add_t+=("$(cd src && DOOMWADDIR=. elapsed "$lumpmix" -v0 -add one.wad out.wad)")
-    sync
-    cp_t+=("$(elapsed cp src/out.wad src/copy.wad)")
-    rm -f src/copy.wad && sync
-    t0=$EPOCHREALTIME
-    cp src/out.wad src/copy.wad
-    sync src/copy.wad
-    cp_sync_t+=("$(since "$t0")")
+# -add of the IWAD's flats, and of a PWAD of 1000 lumps of 5000 bytes; the
+# floor of each is `cp` of the bytes it writes and the flushes that make a new
+# file durable: fsync of the copy and of its folder (`sync FILE FOLDER`).
+make_small_lumps_pwad src/small.wad 1000 5000
+for input in one.wad small.wad; do
+    add_t=() cp_t=() cp_sync_t=()
+    for _ in $(seq "$runs"); do
+        rm -f src/out.wad src/copy.wad && sync
+        add_t+=("$(cd src && DOOMWADDIR=. elapsed "$lumpmix" -v0 -add "$input" out.wad)")
+        sync
+        cp_t+=("$(elapsed cp src/out.wad src/copy.wad)")
+        rm -f src/copy.wad && sync
+        t0=$EPOCHREALTIME
+        cp src/out.wad src/copy.wad
+        sync src/copy.wad src
+        cp_sync_t+=("$(since "$t0")")
+    done
+    add=$(median "${add_t[@]}")
+    rm -f src/out.wad
+    rss=$(cd src && DOOMWADDIR=. peak_kb "$lumpmix" -v0 -add "$input" out.wad)
+    label="-add $input ($(($(stat -c %s src/out.wad) / 1024)) KB)"
+    row "$label vs cp+fsync" "$add" "$(median "${cp_sync_t[@]}")" "$rss" "(target <= 1.2)"
+    row "$label vs cp" "$add" "$(median "${cp_t[@]}")" "$rss"
+    printf '%-46s %s\n' "  -add times (s)" "${add_t[*]}"
+    printf '%-46s %s\n' "  cp+fsync times (s)" "${cp_sync_t[*]}"
 done
-add=$(median "${add_t[@]}")
-rm -f src/out.wad
-rss=$(cd src && DOOMWADDIR=. peak_kb "$lumpmix" -v0 -add one.wad out.wad)
-label="-add ($(($(stat -c %s src/out.wad) / 1048576)) MB)"
-row "$label vs cp" "$add" "$(median "${cp_t[@]}")" "$rss" "(target <= 1.2)"
-row "$label vs cp+sync" "$add" "$(median "${cp_sync_t[@]}")" "$rss"
 
 for cmd in append join; do
     rm -rf j && mkdir j && cp "$iwad" j/DOOM2.WAD && cp src/flats.wad j/a.wad && cp src/one.wad j/b.wad

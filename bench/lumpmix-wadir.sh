@@ -40,6 +40,8 @@ for pair in "lumpmix -wadir:${wadir_t[*]}" "lumpmix (no command):${start_t[*]}" 
     printf '  %-26s %8.2f ms   ratio to cat %5s\n' "${pair%%:*}" "$(awk -v s="$s" 'BEGIN { print s * 1000 }')" "$(ratio "$s" "$cat_s")"
 done
 echo "  (target: -wadir at most 0.5 of cat)"
+printf '  lumpmix (no command) against /bin/true: ratio %s (target at most 1.3; bench/start-up.sh)\n' \
+    "$(ratio "$(median "${start_t[@]}")" "$(median "${true_t[@]}")")"
 
 # Processor time (user + system) of the same runs in one batch each: unlike wall
 # time it does not count waiting for a processor on a busy machine.

@@ -35,3 +35,15 @@ make_pwad() {
         done
     } > "$file"
 }
+
+# A PWAD of `count` lumps of `size` bytes of random data each.
+make_small_lumps_pwad() {
+    python3 - "$1" "$2" "$3" <<'PY'
+import os, struct, sys
+path, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+with open(path, "wb") as out:
+    out.write(struct.pack("<4sii", b"PWAD", count, 12 + count * size))
+    out.write(os.urandom(count * size))
+    out.write(b"".join(struct.pack("<ii8s", 12 + i * size, size, b"L%07d" % i) for i in range(count)))
+PY
+}

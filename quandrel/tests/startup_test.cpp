@@ -528,7 +528,7 @@ TEST_F(StartupTest, BatchRunLoadsNeitherTheAudioNorThePictureLibrary) {
                          dir.Path(), log),
               0)
         << log;
-    ASSERT_NE(log.find("libncursesw"), std::string::npos) << log; // the loader's trace is there
+    ASSERT_NE(log.find("libc.so.6"), std::string::npos) << log; // the loader's trace is there
     EXPECT_EQ(log.find("libSDL2"), std::string::npos) << log;
     EXPECT_EQ(log.find("libchafa"), std::string::npos) << log;
 }
