@@ -5,6 +5,7 @@
 
 #include "editor/field_setters.h"
 #include "editor/help_copy.h"
+#include "editor/list_columns.h"
 #include "editor/list_page.h"
 #include "editor/movement.h"
 #include "editor/run_game.h"
@@ -12,6 +13,7 @@
 #include "editor/text_editor.h"
 #include "editor/thing_rows.h"
 #include "editor/thing_screens.h"
+#include "editor/weapon_rows.h"
 #include "patch/merge_patch.h"
 #include "patch/patch_file.h"
 #include "platform/console/console.h"
@@ -57,11 +59,11 @@ void DrawThingEditorMasked() {
 constexpr ScreenInfo Screens[ScreenCount] = {
     {DrawThingEditorMasked, 0},
     {DrawWeaponScreen, 0},
-    {DrawFrameList, FrameColumnCount},
-    {DrawSoundList, SoundColumnCount},
-    {DrawThingList, 4},
-    {DrawSpriteList, 1},
-    {DrawTextList, 1},
+    {DrawFrameList, static_cast<int>(FrameColumns.size())},
+    {DrawSoundList, static_cast<int>(SoundColumns.size())},
+    {DrawThingList, static_cast<int>(ThingListColumns.size())},
+    {DrawSpriteList, static_cast<int>(SpriteColumns.size())},
+    {DrawTextList, static_cast<int>(TextColumns.size())},
 };
 
 const ScreenInfo& InfoOf(ScreenId screen) {
@@ -99,27 +101,24 @@ const ThingRow& CurrentThingRow() {
 int WeaponItem() {
     return EditorView(ScreenId::WeaponEditor).itemIndex;
 }
-int WeaponRow() {
-    return EditorView(ScreenId::WeaponEditor).fieldNumber;
+const WeaponRow& CurrentWeaponRow() {
+    return WeaponRowAt(EditorView(ScreenId::WeaponEditor).fieldNumber);
 }
 int FrameItem() {
     return EditorView(ScreenId::FrameEditor).itemIndex;
 }
-int FrameColumn() {
-    return EditorView(ScreenId::FrameEditor).fieldNumber;
-}
-
-bool IsWeaponFrameRow(int row) {
-    return row >= 4 && row <= WeaponRowCount;
+const ListColumn& CurrentFrameColumn() {
+    const size_t column = static_cast<size_t>(EditorView(ScreenId::FrameEditor).fieldNumber - 1);
+    return FrameColumns[column < FrameColumns.size() ? column : 0];
 }
 
 int32_t ThingRowValue() {
     return ThingValue(Tables(), ThingItem(), CurrentThingRow().field);
 }
 
-// The weapon field a frame row 4..8 stands for.
+// The frame of the current weapon row.
 int32_t WeaponRowFrame() {
-    return WeaponValue(Tables(), WeaponItem(), WeaponRows[WeaponRow() - 1].field);
+    return WeaponValue(Tables(), WeaponItem(), CurrentWeaponRow().field);
 }
 
 bool JumpTo(ScreenId target, int item);
@@ -167,8 +166,7 @@ void EnterOnThingEditor() {
 }
 
 void EnterOnWeaponEditor() {
-    const int row = WeaponRow();
-    if ((row == 2 || row == 3) && !WeaponHasAmmoArrays(WeaponItem())) {
+    if (IsAmmoArrayRow(CurrentWeaponRow()) && !WeaponHasAmmoArrays(WeaponItem())) {
         SetLevel(RedrawLevel::None);
         return;
     }
@@ -176,7 +174,7 @@ void EnterOnWeaponEditor() {
 }
 
 void EnterOnFrameEditor() {
-    if (FrameColumn() == FrameBrightColumn) {
+    if (CurrentFrameColumn().kind == RowKind::BrightMark) {
         ToggleFrameBright();
         MarkChanged();
         return;
@@ -245,12 +243,12 @@ void SpaceKey() {
         }
         break;
     case ScreenId::WeaponEditor:
-        if (IsWeaponFrameRow(WeaponRow())) {
+        if (CurrentWeaponRow().kind == RowKind::FrameRef) {
             ShowPicture(WeaponRowFrame());
         }
         break;
     case ScreenId::FrameEditor:
-        ShowPicture(FrameColumn() == FrameNextColumn
+        ShowPicture(CurrentFrameColumn().kind == RowKind::FrameRef
                         ? FrameValue(Tables(), FrameItem(), FrameField::nextFrame)
                         : FrameItem());
         break;
@@ -295,15 +293,15 @@ void JumpKey() {
         }
         break;
     case ScreenId::WeaponEditor:
-        if (IsWeaponFrameRow(WeaponRow())) {
+        if (CurrentWeaponRow().kind == RowKind::FrameRef) {
             JumpTo(ScreenId::FrameEditor, Low16(WeaponRowFrame()));
         }
         break;
     case ScreenId::FrameEditor:
-        if (FrameColumn() == 1 || FrameColumn() == 2) {
+        if (CurrentFrameColumn().kind == RowKind::SpriteRef) {
             JumpTo(ScreenId::SpriteEditor,
                    Low16(FrameValue(Tables(), FrameItem(), FrameField::spriteNumber)));
-        } else if (FrameColumn() == FrameNextColumn &&
+        } else if (CurrentFrameColumn().kind == RowKind::FrameRef &&
                    JumpTo(ScreenId::FrameEditor,
                           Low16(FrameValue(Tables(), FrameItem(), FrameField::nextFrame)))) {
             SetLevel(RedrawLevel::Page);

@@ -1,25 +1,9 @@
 #include "editor/field_setters.h"
 
+#include "editor/list_columns.h"
+#include "editor/weapon_rows.h"
 #include "screen/editor_state.h"
 #include "tables/version_profile.h"
-
-const std::array<WeaponRow, WeaponRowCount> WeaponRows = {{
-    {WeaponTarget::AmmoType, WeaponField::ammoType},
-    {WeaponTarget::MaxAmmo, 0},
-    {WeaponTarget::AmmoPerItem, 0},
-    {WeaponTarget::WeaponField, WeaponField::bobbing1Frame},
-    {WeaponTarget::WeaponField, WeaponField::bobbing2Frame},
-    {WeaponTarget::WeaponField, WeaponField::bobbing3Frame},
-    {WeaponTarget::WeaponField, WeaponField::shootingFrame},
-    {WeaponTarget::WeaponField, WeaponField::firingFrame},
-}};
-
-const std::array<int, FrameColumnCount> FrameColumnFields = {
-    FrameField::spriteNumber, FrameField::spriteSubNumber, FrameField::spriteSubNumber,
-    FrameField::nextFrame,    FrameField::duration,        FrameField::codePointer};
-
-const std::array<int, SoundColumnCount> SoundColumnFields = {
-    SoundField::namePointer, SoundField::zeroOne, SoundField::value};
 
 namespace {
 
@@ -88,41 +72,41 @@ void SetWeaponField(std::int32_t value) {
         return;
     }
     const int weapon = view.itemIndex;
-    const WeaponRow& row = WeaponRows[view.fieldNumber - 1];
-    // Rows 2 and 3 store into the ammo arrays; an ammo type outside them
-    // stores nothing, so no write lands outside the arrays.
-    const int ammo = AmmoIndex(weapon);
-    switch (row.target) {
-    case WeaponTarget::AmmoType:
-    case WeaponTarget::WeaponField:
+    const WeaponRow& row = WeaponRowAt(view.fieldNumber);
+    if (!IsAmmoArrayRow(row)) {
         SetWeaponValue(Tables(), weapon, row.field, value);
-        break;
-    case WeaponTarget::MaxAmmo:
-        if (ammo >= 0) {
-            SetMaxAmmo(Tables(), ammo, value);
-        }
-        break;
-    case WeaponTarget::AmmoPerItem:
-        if (ammo >= 0) {
-            SetAmmoPerItem(Tables(), ammo, value);
-        }
-        break;
+        return;
+    }
+    // An ammo type outside the ammo arrays stores nothing, so no write lands
+    // outside them.
+    const int ammo = AmmoIndex(weapon);
+    if (ammo < 0) {
+        return;
+    }
+    if (row.kind == RowKind::MaxAmmo) {
+        SetMaxAmmo(Tables(), ammo, value);
+    } else {
+        SetAmmoPerItem(Tables(), ammo, value);
     }
 }
 
 void SetFrameField(std::int32_t value) {
     const ScreenView& view = ViewOf(ScreenId::FrameEditor);
     const int column = view.fieldNumber;
-    if (column < 1 || column > FrameColumnCount || column == FrameBrightColumn) {
+    if (column < 1 || column > static_cast<int>(FrameColumns.size())) {
+        return;
+    }
+    const ListColumn& shown = FrameColumns[static_cast<size_t>(column - 1)];
+    if (shown.kind == RowKind::BrightMark) {
         return;
     }
     const int frame = view.itemIndex;
-    if (column == 2 &&
+    if (shown.field == FrameField::spriteSubNumber &&
         (FrameValue(Tables(), frame, FrameField::spriteSubNumber) & FrameBrightBit)) {
         // Typing a plain sub-number keeps the frame bright.
         value ^= FrameBrightBit;
     }
-    SetFrameValue(Tables(), frame, FrameColumnFields[column - 1], value);
+    SetFrameValue(Tables(), frame, shown.field, value);
 }
 
 void ToggleFrameBright() {
@@ -134,13 +118,13 @@ void ToggleFrameBright() {
 void SetSoundField(std::int32_t value) {
     const ScreenView& view = ViewOf(ScreenId::SoundEditor);
     const int column = view.fieldNumber;
-    if (column < 1 || column > SoundColumnCount) {
+    if (column < 1 || column > static_cast<int>(SoundColumns.size())) {
         return;
     }
-    const int field = SoundColumnFields[column - 1];
+    const ListColumn& shown = SoundColumns[static_cast<size_t>(column - 1)];
     const std::int32_t stored =
-        field == SoundField::namePointer ? TextOffsetToPointer(value) : value;
-    SetSoundValue(Tables(), view.itemIndex, field, stored);
+        shown.kind == RowKind::TextOffset ? TextOffsetToPointer(value) : value;
+    SetSoundValue(Tables(), view.itemIndex, shown.field, stored);
 }
 
 void SetSpriteOffset(std::int32_t offset) {

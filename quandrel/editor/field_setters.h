@@ -25,28 +25,9 @@ std::int32_t ThingShownValue(int thing, int field);
 // speed, the lower 16 bits otherwise, as a signed 16-bit number.
 std::int16_t ThingListSpeed(int thing);
 
-// Weapon editor rows 1..8: what each stores into.
-enum class WeaponTarget { AmmoType, MaxAmmo, AmmoPerItem, WeaponField };
-struct WeaponRow {
-    WeaponTarget target;
-    int field; // the weapon field for WeaponTarget::WeaponField
-};
-inline constexpr int WeaponRowCount = 8;
-extern const std::array<WeaponRow, WeaponRowCount> WeaponRows;
-
-// Whether rows 2 and 3 of a weapon may be edited: its ammo type must index
+// Whether a weapon's ammo array rows may be edited: its ammo type must index
 // the ammo arrays.
 bool WeaponHasAmmoArrays(int weapon);
-
-// Frame editor columns 1..6; column 3 is the bright mark.
-inline constexpr int FrameColumnCount = 6;
-inline constexpr int FrameBrightColumn = 3;
-inline constexpr int FrameNextColumn = 4;
-extern const std::array<int, FrameColumnCount> FrameColumnFields;
-
-// Sound editor columns 1..3; column 1 is the name pointer, typed as a text offset.
-inline constexpr int SoundColumnCount = 3;
-extern const std::array<int, SoundColumnCount> SoundColumnFields;
 
 // The setters work on the current record and field of their screen.
 void SetThingField(std::int32_t value);

@@ -56,7 +56,7 @@ void DrawListScreen(const ListLayout& layout) {
     }
     const int row = ListFirstRow + view.itemIndex - view.topIndex;
     const size_t field = static_cast<size_t>(view.fieldNumber - 1);
-    const ListField& place = layout.fields[field < layout.fields.size() ? field : 0];
+    const ListField& place = layout.columns[field < layout.columns.size() ? field : 0].place;
     FocusOnScreen({{place.column, row, place.column + place.room - 1, row},
                    {layout.left, row, layout.right, row}});
 }
@@ -69,8 +69,8 @@ ListCell ListCellAt(const ScreenView& view, int column, int row) {
         return ListCell{};
     }
     ListCell cell{record, 0};
-    for (size_t n = 0; n < shownList->fields.size(); ++n) {
-        const ListField& field = shownList->fields[n];
+    for (size_t n = 0; n < shownList->columns.size(); ++n) {
+        const ListField& field = shownList->columns[n].place;
         if (column >= field.column && column < field.column + field.room) {
             cell.field = static_cast<int>(n) + 1;
         }
@@ -78,15 +78,21 @@ ListCell ListCellAt(const ScreenView& view, int column, int row) {
     return cell;
 }
 
-void PutListField(std::span<const ListField> fields, int fieldNumber, int row,
-                  std::string_view text, bool current) {
-    if (current) {
-        FieldAttr(fieldNumber);
-    } else {
-        ConSetAttr(PanelAttr);
+void PutListColumns(std::span<const ListColumn> columns, int record, int row, bool current,
+                    std::string (*text)(int record, const ListColumn& column)) {
+    for (size_t n = 0; n < columns.size(); ++n) {
+        if (current) {
+            FieldAttr(static_cast<int>(n) + 1);
+        } else {
+            ConSetAttr(PanelAttr);
+        }
+        const ListField& place = columns[n].place;
+        PutValue(place.column, row, text(record, columns[n]), place.room);
     }
-    const ListField& field = fields[static_cast<size_t>(fieldNumber - 1)];
-    PutValue(field.column, row, text, field.room);
+}
+
+std::string ListColumnNumber(const ListColumn& column, int32_t value) {
+    return FormatValue(BaseFormat(column.hexFormat, column.decimalFormat), value);
 }
 
 const char* BaseFormat(const char* hexFormat, const char* decimalFormat) {

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "editor/row_kind.h"
 #include "screen/editor_state.h"
 
 // What the list screens share: a framed page of 38 rows below two header
@@ -23,18 +25,28 @@ PageRows PageRowsToPaint(const ScreenView& view, RedrawLevel level);
 // Where a field of a list row stands: its first column and the cells up to
 // the next column.
 struct ListField {
-    int column;
-    int room;
+    int column = 0;
+    int room = 0;
 };
 
-// One list screen: its box, its two header lines, its fields (field number
-// n is fields[n - 1]) and how to draw one row.
+// One column of a list screen: the record field it shows and stores into, its
+// kind, where it stands, and its formats in the two bases.
+struct ListColumn {
+    int field = -1;
+    RowKind kind = RowKind::Number;
+    ListField place{};
+    const char* hexFormat = "";
+    const char* decimalFormat = "";
+};
+
+// One list screen: its box, its two header lines, its columns (field number
+// n is columns[n - 1]) and how to draw one row.
 struct ListLayout {
     int left, top, right, bottom;
     int headerColumn;
     const char* header1; // on row 5
     const char* header2; // on row 6
-    std::span<const ListField> fields;
+    std::span<const ListColumn> columns;
     // Draws record `record` on screen row `row`; `current` is true on the
     // cursor's row, whose fields are highlighted.
     void (*drawRow)(int record, int row, bool current);
@@ -54,10 +66,14 @@ struct ListCell {
 };
 ListCell ListCellAt(const ScreenView& view, int column, int row);
 
-// Writes field number n of a list row (fields[n - 1]) as PutValue does: in
-// the colour of its field number on the cursor's row, white on blue elsewhere.
-void PutListField(std::span<const ListField> fields, int fieldNumber, int row,
-                  std::string_view text, bool current);
+// Writes every column of a record's list row as PutValue does: in the colour
+// of its field number on the cursor's row, white on blue elsewhere; `text`
+// gives a column's text for the record.
+void PutListColumns(std::span<const ListColumn> columns, int record, int row, bool current,
+                    std::string (*text)(int record, const ListColumn& column));
+
+// A column's number in the current base.
+std::string ListColumnNumber(const ListColumn& column, int32_t value);
 
 // Chooses a list column's format by the number base.
 const char* BaseFormat(const char* hexFormat, const char* decimalFormat);

@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "editor/thing_rows.h"
+#include "editor/weapon_rows.h"
 
 namespace {
-
-constexpr int WeaponRows = 8;
 
 // A page can never start before the first record, however short the table.
 int LastPageTop(int last) {
@@ -142,7 +141,7 @@ RedrawLevel MoveInWeaponEditor(ScreenView& view, Move move, RedrawLevel level) {
     case Move::Up:
     case Move::Down:
         view.fieldNumber = static_cast<int16_t>(
-            Cycle(view.fieldNumber, move == Move::Down ? 1 : -1, 1, WeaponRows));
+            Cycle(view.fieldNumber, move == Move::Down ? 1 : -1, 1, WeaponRowCount));
         return level;
     default:
         return MoveRecord(view, move, level);

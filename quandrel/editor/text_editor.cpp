@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/list_columns.h"
 #include "editor/list_page.h"
 #include "platform/console/console.h"
 #include "platform/console/format.h"
@@ -44,7 +45,10 @@ std::string ListText(std::string text) {
     return text;
 }
 
-constexpr ListField TextFields[] = {{14, 63}};
+std::string TextColumnText(int record, const ListColumn&) {
+    const GameTables& tables = Tables();
+    return ListText(TextAt(tables, TextStringOffset(tables, record)));
+}
 
 void DrawTextRow(int record, int row, bool current) {
     const GameTables& tables = Tables();
@@ -54,11 +58,11 @@ void DrawTextRow(int record, int row, bool current) {
     }
     ConSetAttr(PanelAttr);
     PutText(5, row, Format(Editor().decimalMode ? "%6d" : "%6X", offset & 0xFFFF));
-    PutListField(TextFields, 1, row, ListText(TextAt(tables, offset)), current);
+    PutListColumns(TextColumns, record, row, current, TextColumnText);
 }
 
-constexpr ListLayout TextListLayout = {3,          3,          77, 47, 5, "Text", "Offset   Text",
-                                       TextFields, DrawTextRow};
+constexpr ListLayout TextListLayout = {3,           3,          77, 47, 5, "Text", "Offset   Text",
+                                       TextColumns, DrawTextRow};
 
 // --- Showing a string with its escape codes ---
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/field_setters.h"
+#include "editor/list_columns.h"
 #include "editor/list_page.h"
 #include "editor/thing_rows.h"
 #include "platform/console/console.h"
@@ -132,29 +133,20 @@ void FocusOnThingRow(int r) {
 
 // --- The thing list ---
 
-constexpr ListField ThingListFields[] = {{32, 8}, {40, 12}, {52, 9}, {61, 15}};
+std::string ThingColumnText(int thing, const ListColumn& column) {
+    if (column.field == ThingField::speed) {
+        const int16_t speed = ThingListSpeed(thing);
+        return Editor().decimalMode
+                   ? Format(column.decimalFormat, speed)
+                   : Format(column.hexFormat, static_cast<unsigned>(speed & 0xFFFF));
+    }
+    return ListColumnNumber(column, ThingValue(Tables(), thing, column.field));
+}
 
 void DrawThingRow(int thing, int row, bool current) {
-    const GameTables& tables = Tables();
     PutText(7, row, Format("%4d", thing + 1));
     PutText(15, row, Format("%-18s", ThingName(thing).c_str()));
-    PutListField(
-        ThingListFields, 1, row,
-        FormatValue(BaseFormat("%8lX", "%8ld"), ThingValue(tables, thing, ThingField::idNumber)),
-        current);
-    PutListField(
-        ThingListFields, 2, row,
-        FormatValue(BaseFormat("%8lX", "%8ld"), ThingValue(tables, thing, ThingField::hitPoints)),
-        current);
-    const int16_t speed = ThingListSpeed(thing);
-    PutListField(ThingListFields, 3, row,
-                 Editor().decimalMode ? Format("%4d", speed)
-                                      : Format("%4X", static_cast<unsigned>(speed & 0xFFFF)),
-                 current);
-    PutListField(ThingListFields, 4, row,
-                 FormatValue(BaseFormat("%4lX", "%4ld"),
-                             ThingValue(tables, thing, ThingField::missileDamage)),
-                 current);
+    PutListColumns(ThingListColumns, thing, row, current, ThingColumnText);
 }
 
 constexpr ListLayout ThingListLayout = {
@@ -165,7 +157,7 @@ constexpr ListLayout ThingListLayout = {
     7,
     "Thing                      Thing     Hit             Missile",
     "Number  Name               ID #     Points   Speed   Damage",
-    ThingListFields,
+    ThingListColumns,
     DrawThingRow};
 
 // --- The name picker ---
