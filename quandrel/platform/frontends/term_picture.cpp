@@ -23,9 +23,9 @@ struct Image {
 
 // An image of width x height in the background colour with the box of the
 // frame drawn into it from (x0, y0), each VGA pixel scaleX x scaleY pixels.
-Image DrawBox(std::span<const uint8_t> frame, std::span<const uint8_t> palette,
-              const TermPictureBox& box, int scaleX, int scaleY, int width, int height, int x0,
-              int y0) {
+Image ScaledPicture(std::span<const uint8_t> frame, std::span<const uint8_t> palette,
+                    const TermPictureBox& box, int scaleX, int scaleY, int width, int height,
+                    int x0, int y0) {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     Image image{width, height, std::vector<uint8_t>(rowBytes * static_cast<size_t>(height))};
     uint8_t colours[256][4];
@@ -223,12 +223,12 @@ std::string TermRenderPicture(const TermPictureTarget& target, std::span<const u
     } else if (const TermChafa* chafa = TermChafaLoad()) {
         Image image;
         if (s == 0) {
-            image = DrawBox(frame, palette, box, 1, 1, box.width, box.height, 0, 0);
+            image = ScaledPicture(frame, palette, box, 1, 1, box.width, box.height, 0, 0);
         } else {
             const int width = layout.cols * target.cellWidth;
             const int height = layout.rows * target.cellHeight;
-            image = DrawBox(frame, palette, box, s, s, width, height, (width - layout.width) / 2,
-                            (height - layout.height) / 2);
+            image = ScaledPicture(frame, palette, box, s, s, width, height,
+                                  (width - layout.width) / 2, (height - layout.height) / 2);
         }
         ChafaDraw(*chafa, image, target, layout, out);
     }
