@@ -85,8 +85,8 @@ int EntryFileExists(std::string& result, const std::string& directory, const cha
     if (CanOpenFile(result)) {
         return 1;
     }
-    // The names were upper case on the original system, whose file names
-    // ignore case; on a case-sensitive one the file may be spelt otherwise.
+    // The names asked for are upper case, as the game's own file names are;
+    // on a file system that tells case apart the file may be spelt otherwise.
     std::error_code error;
     std::vector<std::string> matches;
     for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
