@@ -9,6 +9,7 @@
 // 16 bytes an entry: start, size, name. Both WADs hold the same data (a
 // picture, music, a sound, room for a flat); each entry is fitted into it.
 #include "fuzz_support.h"
+#include "ident/entry_lists.h"
 #include "ident/identify.h"
 #include "wad/wad_file.h"
 
@@ -89,20 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WadOpenRead(first, firstPath.c_str());
         WadOpenRead(second, secondPath.c_str());
         // The second WAD's patches are recognised by the first's PNAMES, if any.
-        std::int32_t pnamesSize = 0;
-        void* pnames = nullptr;
+        MemBlock<std::uint8_t> pnames;
         if (const std::int32_t index = WadFindEntry(first, "PNAMES"); index >= 0) {
-            pnames = WadReadEntry(first, index, pnamesSize);
+            pnames = WadReadEntry(first, index);
         }
-        EntryKind* firstKinds = IdentifyIwad(first, pnames, pnamesSize);
-        EntryKind* secondKinds = IdentifyPwad(second, pnames, pnamesSize);
-        if (pnames != nullptr) {
-            MemRelease(pnames);
-        }
-        std::int32_t count = 0;
-        WadEntry* merged = MergeEntryLists(count, options & 1, (options >> 1) & 1,
-                                           Selections[(options >> 2) & 3], first, firstKinds,
-                                           firstMark, second, secondKinds, firstMark ^ ForeignMark);
+        EntryKinds firstKinds = IdentifyIwad(first, pnames.data.get(), pnames.count);
+        EntryKinds secondKinds = IdentifyPwad(second, pnames.data.get(), pnames.count);
+        pnames = {};
+        const MemBlock<WadEntry> merged = MergeEntryLists(
+            static_cast<FirstWad>(options & 1), static_cast<FirstWadIs>((options >> 1) & 1),
+            Selections[(options >> 2) & 3], first, std::move(firstKinds), firstMark, second,
+            std::move(secondKinds), firstMark ^ ForeignMark);
+        const std::int32_t count = merged.count;
         fuzz::Check(count >= 0 && count <= MergedDirLimit, "a merged directory beyond its limit");
         for (std::int32_t i = 0; i < count; ++i) {
             const WadEntry& entry = merged[i];
@@ -112,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const WadFile& origin = IsForeign(entry) == firstMarked ? first : second;
             fuzz::Check(FromDirectory(entry, origin), "a merged entry that no WAD holds");
         }
-        MemRelease(merged);
         WadClose(first);
         WadClose(second);
     });

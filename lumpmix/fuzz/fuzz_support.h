@@ -10,9 +10,6 @@
 
 #include "base/memory.h"
 #include "base/messages.h"
-#include "ident/entry_lists.h"
-#include "merge/textures.h"
-#include "pnames/patch_names.h"
 #include "tests/wad_builder.h"
 #include "wad/wad_map.h"
 
@@ -67,18 +64,18 @@ inline void Check(bool holds, const char* what) {
 }
 
 // Runs `body`: 0 when it returns, 251 when it ends with FatalError. What
-// the command held when it ended is released: the module state, then every
-// memory block still given out. (Its WAD streams and unfinished new files
-// were closed and removed by the program's own clean-ups.)
+// the command held when it ended is released: the owners of its blocks, the
+// entry lists, the patch-name index and the textures release theirs as the
+// end unwinds; the blocks of its open WadFiles, which only WadClose releases,
+// go with every memory block still given out. (Its WAD streams and
+// unfinished new files were closed and removed by the program's own
+// clean-ups.)
 template <typename Body>
 int Run(Body body) {
     try {
         body();
         return 0;
     } catch (const End& end) {
-        ListsReset();
-        PnamesReset();
-        TexturesReset();
         MemReleaseAll();
         Check(end.exitCode == ExitFatal, "an internal bug was reached from the input");
         return end.exitCode;

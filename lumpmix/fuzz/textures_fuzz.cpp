@@ -5,7 +5,11 @@
 // Input: the main WAD's PNAMES and TEXTURE1, the PWAD's PNAMES (empty: none)
 // and TEXTURE1 (fuzz::Split).
 #include "fuzz_support.h"
+#include "merge/textures.h"
+#include "pnames/patch_names.h"
 #include "wad/wad_file.h"
+
+#include <optional>
 
 namespace {
 
@@ -36,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::Scratch("OUT.WAD");
     unlink(path.c_str());
     const int merged = fuzz::Run([&] {
-        PnamesLoad(DataOrNone(parts[0]), Size(parts[0]));
-        TexturesInit();
+        const PnamesScope names(DataOrNone(parts[0]), Size(parts[0]));
+        std::optional<TexturesScope> textures;
+        textures.emplace();
         TexturesParse(DataOrNone(parts[1]), Size(parts[1]), nullptr, 0);
         TexturesParse(DataOrNone(parts[3]), Size(parts[3]), DataOrNone(parts[2]), Size(parts[2]));
         WadFile out;
@@ -45,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::int64_t bound = TexturesWriteBound();
         AddWritten(out, "TEXTURE1", TexturesWrite);
         fuzz::Check(out.dir[0].size <= bound, "TEXTURE1 written beyond its bound");
-        TexturesFree();
+        textures.reset();
         AddWritten(out, "PNAMES", PnamesWrite);
-        PnamesFree();
         WadWriteDirectory(out);
         WadClose(out);
     });
@@ -57,17 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int reread = fuzz::Run([&] {
         WadFile in;
         WadOpenRead(in, path.c_str());
-        std::int32_t textureSize = 0;
-        std::int32_t pnamesSize = 0;
-        void* textures = WadReadEntry(in, WadFindEntry(in, "TEXTURE1"), textureSize);
-        void* pnames = WadReadEntry(in, WadFindEntry(in, "PNAMES"), pnamesSize);
-        PnamesLoad(pnames, pnamesSize);
-        TexturesInit();
-        TexturesParse(textures, textureSize, nullptr, 0);
-        TexturesFree();
-        PnamesFree();
-        MemRelease(textures);
-        MemRelease(pnames);
+        const MemBlock<std::uint8_t> textures = WadReadEntry(in, WadFindEntry(in, "TEXTURE1"));
+        const PnamesScope names(WadReadEntry(in, WadFindEntry(in, "PNAMES")));
+        const TexturesScope table;
+        TexturesParse(textures.data.get(), textures.count, nullptr, 0);
         WadClose(in);
     });
     fuzz::Check(reread == 0, "merged textures that the parser refuses");

@@ -2,9 +2,13 @@
 // What a WAD entry holds: the high byte of an EntryKind is its class, the
 // low byte a detail (level number, sound or texture list variant).
 
+#include "base/memory.h"
+
 #include <cstdint>
 
 using EntryKind = std::uint16_t;
+// One kind for each directory entry of a WAD.
+using EntryKinds = MemBlock<EntryKind>;
 
 inline constexpr EntryKind KindMarker = 0x0000;
 // + episode * 16 + map: an ExMy level header and each of its lumps.

@@ -112,6 +112,21 @@ std::int32_t ListedLevelLength(const EntryList& list, std::int32_t at) {
     return length;
 }
 
+// The four lists counted for two WADs' kinds and allocated for as long as the
+// scope lives; released when it goes.
+class ListsScope {
+  public:
+    ListsScope(const EntryKinds& firstKinds, const EntryKinds& secondKinds) {
+        ListsReset();
+        ListsCount(firstKinds.data.get(), firstKinds.count);
+        ListsCount(secondKinds.data.get(), secondKinds.count);
+        ListsAllocate();
+    }
+    ~ListsScope() { ListsReset(); }
+    ListsScope(const ListsScope&) = delete;
+    ListsScope& operator=(const ListsScope&) = delete;
+};
+
 void MarkAll(WadFile& wad, std::uint32_t mark) {
     for (std::int32_t i = 0; i < wad.entryCount; ++i) {
         wad.dir[i].start =
@@ -367,22 +382,18 @@ std::int32_t DirPut(WadEntry* directory, std::int32_t capacity, std::int32_t ind
     return index + 1;
 }
 
-WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstIsIwad,
-                          SelectMask mask, WadFile& first, EntryKind* firstKinds,
-                          std::uint32_t firstMark, WadFile& second, EntryKind* secondKinds,
-                          std::uint32_t secondMark) {
+MemBlock<WadEntry> MergeEntryLists(FirstWad firstPart, FirstWadIs firstIs, SelectMask mask,
+                                   WadFile& first, EntryKinds firstKinds, std::uint32_t firstMark,
+                                   WadFile& second, EntryKinds secondKinds,
+                                   std::uint32_t secondMark) {
     const std::int32_t capacity = first.entryCount + second.entryCount + DirSlack;
-    auto* directory = static_cast<WadEntry*>(MemAlloc(capacity * WadEntrySize));
-
-    ListsReset();
-    ListsCount(firstKinds, first.entryCount);
-    ListsCount(secondKinds, second.entryCount);
-    ListsAllocate();
+    MemBlock<WadEntry> directory = MemAllocBlock<WadEntry>(capacity);
+    const ListsScope lists(firstKinds, secondKinds);
 
     MarkAll(first, firstMark);
     int withP2 = 0;
     int withF2 = 0;
-    const bool wholeFirst = firstSelectedOnly == 0;
+    const bool wholeFirst = firstPart == FirstWad::Whole;
     for (std::int32_t i = 0; i < first.entryCount; ++i) {
         const WadEntry& entry = first.dir[i];
         const EntryKind kind = firstKinds[i];
@@ -399,7 +410,8 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
         case ClassLevelEpisode:
         case ClassLevelMap:
             if (wholeFirst) {
-                const std::int32_t length = LevelBlockLength(firstKinds, i, first.entryCount);
+                const std::int32_t length =
+                    LevelBlockLength(firstKinds.data.get(), i, first.entryCount);
                 ListsPutLevel(kind, &entry, length);
                 i += length - 1;
             }
@@ -433,7 +445,7 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
             InternalBug("LisUkI");
         }
     }
-    MemRelease(firstKinds);
+    firstKinds = {};
 
     MarkAll(second, secondMark);
     bool spriteLess = (mask & SelectSprites) != 0;
@@ -442,7 +454,8 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
             spriteLess = false;
         }
     }
-    const AddMode lumpMode = (wholeFirst && firstIsIwad != 0) ? AddReplaceOrWarn : AddMoveToEnd;
+    const bool overMain = firstIs == FirstWadIs::MainWad;
+    const AddMode lumpMode = (wholeFirst && overMain) ? AddReplaceOrWarn : AddMoveToEnd;
     for (std::int32_t i = 0; i < second.entryCount; ++i) {
         const WadEntry& entry = second.dir[i];
         const EntryKind kind = secondKinds[i];
@@ -460,7 +473,8 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
         switch (cls) {
         case ClassLevelEpisode:
         case ClassLevelMap: {
-            const std::int32_t length = LevelBlockLength(secondKinds, i, second.entryCount);
+            const std::int32_t length =
+                LevelBlockLength(secondKinds.data.get(), i, second.entryCount);
             ListsPutLevel(kind, &entry, length);
             i += length - 1;
             break;
@@ -478,7 +492,7 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
             }
             break;
         case ClassSprite:
-            ListsAdd(kind, entry, firstIsIwad != 0 ? AddSpriteWarn : AddSpriteQuiet);
+            ListsAdd(kind, entry, overMain ? AddSpriteWarn : AddSpriteQuiet);
             break;
         case ClassPatch:
         case ClassFlat:
@@ -488,12 +502,12 @@ WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstI
             ListsAdd(kind, entry, lumpMode);
         }
     }
-    MemRelease(secondKinds);
+    secondKinds = {};
 
-    count = ListsWrite(directory, capacity, withP2, withF2);
-    ListsRelease();
+    const std::int32_t count = ListsWrite(directory.data.get(), capacity, withP2, withF2);
     if (count > MergedDirLimit) {
         FatalError("Merged directory too big (%d entries, at most %d)", count, MergedDirLimit);
     }
-    return static_cast<WadEntry*>(MemResize(directory, count * WadEntrySize));
+    MemResizeBlock(directory, count);
+    return directory;
 }

@@ -35,17 +35,30 @@ enum AddMode : int {
 struct EntryList {
     std::int32_t count = 0;
     std::int32_t capacity = 1;
-    WadEntry* entries = nullptr; // capacity slots, MemAlloc
+    WadEntry* entries = nullptr; // capacity slots, from ListsAllocate until ListsRelease
+};
+
+// How much of the first WAD the merged directory keeps.
+enum class FirstWad : int {
+    Whole = 0,        // every entry
+    SelectedOnly = 1, // only its sprites and flats of the selection
+};
+// What the first WAD is. Over the game's main WAD a second WAD's entries that
+// are not sprites replace their namesakes in place (warned about when new);
+// over a PWAD they move to the end.
+enum class FirstWadIs : int {
+    Pwad = 0,
+    MainWad = 1,
 };
 
 // Builds the merged directory of `first` (the base) and `second` (new or
-// replacing entries). Both kind arrays are released here. `firstMark` is OR-ed
+// replacing entries) from their kinds, which it uses up. `firstMark` is OR-ed
 // into the start of every entry of first.dir, `secondMark` into second.dir;
-// these marks stay. Returns a MemAlloc block of `count` entries.
-WadEntry* MergeEntryLists(std::int32_t& count, int firstSelectedOnly, int firstIsIwad,
-                          SelectMask mask, WadFile& first, EntryKind* firstKinds,
-                          std::uint32_t firstMark, WadFile& second, EntryKind* secondKinds,
-                          std::uint32_t secondMark);
+// these marks stay.
+MemBlock<WadEntry> MergeEntryLists(FirstWad firstPart, FirstWadIs firstIs, SelectMask mask,
+                                   WadFile& first, EntryKinds firstKinds, std::uint32_t firstMark,
+                                   WadFile& second, EntryKinds secondKinds,
+                                   std::uint32_t secondMark);
 
 // The steps of MergeEntryLists, on the four lists of this module.
 void ListsReset();

@@ -28,7 +28,7 @@ constexpr std::int32_t FlatSizeWithExtra = 4160;
 
 struct Identification {
     WadFile& wad;
-    EntryKind* kinds;
+    EntryKinds& kinds;
     bool patchWad; // a PWAD: check the data where the name could mislead
     // The wall patch range between its markers, -1 when there is none. Its
     // entries become wall patches whatever kind they had.
@@ -233,15 +233,14 @@ void IdentifyWaveSounds(Identification& id) {
 }
 
 void IdentifyPatchesByName(Identification& id, const void* pnamesData, std::int32_t pnamesSize) {
-    const std::int32_t own = WadFindEntry(id.wad, "PNAMES");
-    if (own >= 0) {
-        std::int32_t size = 0;
-        void* data = WadReadEntry(id.wad, own, size);
-        PnamesLoad(data, size);
-        MemRelease(data);
-    } else {
-        PnamesLoad(pnamesData, pnamesSize);
+    // A PWAD with a PNAMES of its own is read against it.
+    MemBlock<std::uint8_t> own;
+    if (const std::int32_t index = WadFindEntry(id.wad, "PNAMES"); index >= 0) {
+        own = WadReadEntry(id.wad, index);
+        pnamesData = own.data.get();
+        pnamesSize = own.count;
     }
+    const PnamesScope names(pnamesData, pnamesSize);
     for (std::int32_t i = 0; i < id.wad.entryCount; ++i) {
         const WadEntry& entry = Entry(id, i);
         if (Unidentified(id, i) && entry.size > 8 && PnamesFind(entry.name) >= 0 &&
@@ -249,7 +248,6 @@ void IdentifyPatchesByName(Identification& id, const void* pnamesData, std::int3
             id.kinds[i] = KindPatch;
         }
     }
-    PnamesFree();
 }
 
 void IdentifyTextures(Identification& id, const void* pnamesData, std::int32_t pnamesSize) {
@@ -291,12 +289,12 @@ void IdentifyGraphics(Identification& id) {
     }
 }
 
-EntryKind* Identify(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize, bool patchWad) {
+EntryKinds Identify(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize, bool patchWad) {
     Say(2, patchWad ? "PWAD entry identification..." : "IWAD entry identification...");
     if (wad.mode != WadModeRead) {
         InternalBug(patchWad ? "IdnOeP" : "IdnOeI");
     }
-    auto* kinds = static_cast<EntryKind*>(MemAlloc(wad.entryCount * 2));
+    EntryKinds kinds = MemAllocBlock<EntryKind>(wad.entryCount);
     for (std::int32_t i = 0; i < wad.entryCount; ++i) {
         kinds[i] = KindUnidentified;
     }
@@ -333,10 +331,10 @@ bool IsLevelLumpName(const char* name) {
     return false;
 }
 
-EntryKind* IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize) {
+EntryKinds IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize) {
     return Identify(wad, pnamesData, pnamesSize, false);
 }
 
-EntryKind* IdentifyPwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize) {
+EntryKinds IdentifyPwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize) {
     return Identify(wad, pnamesData, pnamesSize, true);
 }

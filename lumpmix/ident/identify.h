@@ -9,11 +9,12 @@
 struct WadFile;
 
 // For the game's main WAD: trusts names. The WAD must be open for reading
-// only. Returns a new MemAlloc array of one kind per directory entry.
-EntryKind* IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);
+// only. Returns one kind per directory entry.
+EntryKinds IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);
 // For patch WADs: checks the data where a name alone could mislead. The main
-// WAD's PNAMES data recognises wall patches when the PWAD has no PNAMES.
-EntryKind* IdentifyPwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);
+// WAD's PNAMES data recognises wall patches when the PWAD has no PNAMES. The
+// patch-name index is loaded and freed here, so no other user may hold it.
+EntryKinds IdentifyPwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);
 
 // A level owns its header and at most this many lumps, named as below.
 inline constexpr std::int32_t LevelLumpCount = 10;

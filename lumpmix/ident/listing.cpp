@@ -9,15 +9,15 @@
 
 void ListWadDirectory(const char* mainWadPath, const char* pwadPath, SelectMask mask) {
     WadFile wad;
-    std::int32_t pnamesSize = 0;
-    void* pnamesData = MainWadOpenPnames(wad, mainWadPath, pnamesSize);
+    MemBlock<std::uint8_t> pnames = MainWadOpenPnames(wad, mainWadPath);
     WadClose(wad);
 
     const char* listed = pwadPath != nullptr ? pwadPath : mainWadPath;
     WadOpenRead(wad, listed);
-    EntryKind* kinds = pwadPath != nullptr ? IdentifyPwad(wad, pnamesData, pnamesSize)
-                                           : IdentifyIwad(wad, pnamesData, pnamesSize);
-    MemRelease(pnamesData);
+    const EntryKinds kinds = pwadPath != nullptr
+                                 ? IdentifyPwad(wad, pnames.data.get(), pnames.count)
+                                 : IdentifyIwad(wad, pnames.data.get(), pnames.count);
+    pnames = {};
 
     Print("\nListing of WAD directory for %s\n\n", listed);
     Print("Entry\t      Size\tType\n\n");
@@ -30,5 +30,4 @@ void ListWadDirectory(const char* mainWadPath, const char* pwadPath, SelectMask 
               DescribeEntry(kinds[i], entry.name).c_str());
     }
     WadClose(wad);
-    MemRelease(kinds);
 }

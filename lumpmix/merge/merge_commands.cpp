@@ -12,23 +12,23 @@
 #include "wad/wad_file.h"
 
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
 // What every combining command but -join starts with: both WADs open and identified.
 struct Identified {
-    EntryKind* mainKinds;
-    EntryKind* pwadKinds;
+    EntryKinds mainKinds;
+    EntryKinds pwadKinds;
 };
 
 Identified OpenBoth(WadFile& main, const char* mainPath, WadFile& pwad, const char* pwadPath) {
-    std::int32_t pnamesSize = 0;
-    void* pnames = MainWadOpenPnames(main, mainPath, pnamesSize);
+    const MemBlock<std::uint8_t> pnames = MainWadOpenPnames(main, mainPath);
     Identified kinds{};
-    kinds.mainKinds = IdentifyIwad(main, pnames, pnamesSize);
+    kinds.mainKinds = IdentifyIwad(main, pnames.data.get(), pnames.count);
     WadOpenRead(pwad, pwadPath);
-    kinds.pwadKinds = IdentifyPwad(pwad, pnames, pnamesSize);
-    MemRelease(pnames);
+    kinds.pwadKinds = IdentifyPwad(pwad, pnames.data.get(), pnames.count);
     return kinds;
 }
 
@@ -56,12 +56,15 @@ std::int64_t Padded(std::int64_t size) {
     return size + 3;
 }
 
-// The data of the entries of `dir` whose start has ForeignMark (or, with
-// `all`, of every entry), each padded.
-std::int64_t DataBound(const WadEntry* dir, std::int32_t count, bool all) {
+// Whose data DataBound counts.
+enum class Counted { Marked, All };
+
+// The data of the entries of `dir` whose start has ForeignMark (or of every
+// entry), each padded.
+std::int64_t DataBound(const MemBlock<WadEntry>& dir, Counted counted) {
     std::int64_t bound = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (all || IsForeign(dir[i])) {
+    for (std::int32_t i = 0; i < dir.count; ++i) {
+        if (counted == Counted::All || IsForeign(dir[i])) {
             bound += Padded(dir[i].size);
         }
     }
@@ -70,68 +73,70 @@ std::int64_t DataBound(const WadEntry* dir, std::int32_t count, bool all) {
 
 // `data` is the most the change writes before its record; the directory may
 // gain "_MORVIK_" and a merged TEXTURE1 and PNAMES.
-InPlace PrepareInPlace(const char* path, WadFile& wad, WadEntry* dir, std::int32_t count,
-                       std::int64_t data) {
-    const std::int64_t appended = data + Padded(RestoreInfoSize) + (count + 3LL) * WadEntrySize;
+InPlace PrepareInPlace(const char* path, WadFile& wad, MemBlock<WadEntry> dir, std::int64_t data) {
+    const std::int64_t appended = data + Padded(RestoreInfoSize) + (dir.count + 3LL) * WadEntrySize;
     InPlace change;
-    change.time = WadPrepareModify(path, wad, dir, count, appended, change.oldDirOffset,
+    change.time = WadPrepareModify(path, wad, std::move(dir), appended, change.oldDirOffset,
                                    change.oldEntryCount, change.oldLength);
     return change;
 }
 
-void FinishInPlace(WadFile& wad, const InPlace& change, int dirKindIsMain,
-                   std::int32_t internalFlag, std::int32_t internalOffset,
-                   std::int32_t internalSize, const char* otherPath) {
-    WriteRestoreInfo(wad, dirKindIsMain, internalFlag, change.time, change.oldDirOffset,
-                     change.oldEntryCount, change.oldLength, internalOffset, internalSize,
-                     otherPath);
+void FinishInPlace(WadFile& wad, const InPlace& change, RestoreDirKind dirKind,
+                   RestoreInternal internal, std::int32_t internalOffset, std::int32_t internalSize,
+                   const char* otherPath) {
+    WriteRestoreInfo(wad, dirKind, internal, change.time, change.oldDirOffset, change.oldEntryCount,
+                     change.oldLength, internalOffset, internalSize, otherPath);
 }
 
 // Reads a PWAD's entry by name and keeps it out of the merged directory.
-void* TakeEntry(WadFile& wad, EntryKind* kinds, std::int32_t index, std::int32_t& size) {
+MemBlock<std::uint8_t> TakeEntry(WadFile& wad, EntryKinds& kinds, std::int32_t index) {
     kinds[index] = KindMarker;
-    return WadReadEntry(wad, index, size);
+    return WadReadEntry(wad, index);
 }
 
 // Adds a PWAD's TEXTURE1, numbered against its own PNAMES when it has one.
-void ParsePwadTextures(WadFile& wad, EntryKind* kinds, const char* path, const char* intro) {
+void ParsePwadTextures(WadFile& wad, EntryKinds& kinds, const char* path, const char* intro) {
     Say(2, intro, path);
-    std::int32_t pnamesSize = 0;
-    void* pnames = nullptr;
+    MemBlock<std::uint8_t> pnames;
     const std::int32_t pnamesIndex = WadFindEntry(wad, "PNAMES");
     if (pnamesIndex >= 0) {
         Say(2, "  Declaring Patches from %s\n", path);
-        pnames = TakeEntry(wad, kinds, pnamesIndex, pnamesSize);
+        pnames = TakeEntry(wad, kinds, pnamesIndex);
     }
-    std::int32_t textureSize = 0;
-    void* textures = TakeEntry(wad, kinds, WadFindEntry(wad, "TEXTURE1"), textureSize);
-    TexturesParse(textures, textureSize, pnames, pnamesSize);
-    MemRelease(textures);
-    if (pnames != nullptr) {
-        MemRelease(pnames);
-    }
+    const MemBlock<std::uint8_t> textures = TakeEntry(wad, kinds, WadFindEntry(wad, "TEXTURE1"));
+    TexturesParse(textures.data.get(), textures.count, pnames.data.get(), pnames.count);
 }
 
-// The main WAD's patch names and textures, which the PWADs' are merged into.
-void LoadMainTextures(WadFile& main, const char* mainPath) {
-    const std::int32_t pnamesIndex = WadFindEntry(main, "PNAMES");
-    if (pnamesIndex < 0) {
+// The PNAMES data of the main WAD, whose opening has already checked that it
+// has one.
+MemBlock<std::uint8_t> MainPnames(WadFile& main) {
+    const std::int32_t index = WadFindEntry(main, "PNAMES");
+    if (index < 0) {
         InternalBug("JnPnm");
     }
-    std::int32_t size = 0;
-    void* data = WadReadEntry(main, pnamesIndex, size);
-    PnamesLoad(data, size);
-    MemRelease(data);
-    Say(2, "Merging TEXTURE1 from %s\n", mainPath);
-    TexturesInit();
-    const std::int32_t textureIndex = WadFindEntry(main, "TEXTURE1");
-    if (textureIndex < 0) {
-        FatalError("Can't find TEXTURE1 in main WAD");
-    }
-    data = WadReadEntry(main, textureIndex, size);
-    TexturesParse(data, size, nullptr, 0);
-    MemRelease(data);
+    return WadReadEntry(main, index);
 }
+
+// The main WAD's patch names and textures, which the PWADs' are merged into:
+// loaded when made, freed when it goes. Members are made in the order they
+// are declared and go in the reverse order, so the textures live inside the
+// patch names they refer to.
+class MainTextures {
+  public:
+    MainTextures(WadFile& main, const char* mainPath) : names(MainPnames(main)) {
+        Say(2, "Merging TEXTURE1 from %s\n", mainPath);
+        const std::int32_t index = WadFindEntry(main, "TEXTURE1");
+        if (index < 0) {
+            FatalError("Can't find TEXTURE1 in main WAD");
+        }
+        const MemBlock<std::uint8_t> data = WadReadEntry(main, index);
+        TexturesParse(data.data.get(), data.count, nullptr, 0);
+    }
+
+  private:
+    PnamesScope names;
+    TexturesScope textures;
+};
 
 // Writes one entry produced in memory at the end of the WAD being changed.
 void AddWrittenEntry(WadFile& wad, const char* name, std::int32_t (*write)(WadFile&)) {
@@ -147,14 +152,15 @@ void CommandMerge(const char* mainWadPath, const char* pwadPath, SelectMask mask
     Say(2, "Attempting to merge IWAD %s and PWAD %s\n", mainWadPath, pwadPath);
     WadFile main;
     WadFile pwad;
-    const Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
-    std::int32_t count = 0;
-    WadEntry* dir = MergeEntryLists(count, 0, 1, mask, main, kinds.mainKinds, 0, pwad,
-                                    kinds.pwadKinds, ForeignMark);
-    const InPlace change = PrepareInPlace(mainWadPath, main, dir, count, Padded(pwad.maxPos));
+    Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
+    MemBlock<WadEntry> dir = MergeEntryLists(FirstWad::Whole, FirstWadIs::MainWad, mask, main,
+                                             std::move(kinds.mainKinds), 0, pwad,
+                                             std::move(kinds.pwadKinds), ForeignMark);
+    const InPlace change = PrepareInPlace(mainWadPath, main, std::move(dir), Padded(pwad.maxPos));
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(main, pwad, size);
-    FinishInPlace(main, change, 1, 1, base, size, pwadPath);
+    FinishInPlace(main, change, RestoreDirKind::Main, RestoreInternal::Stored, base, size,
+                  pwadPath);
     WadClose(pwad);
     WadClose(main);
 }
@@ -165,13 +171,14 @@ void CommandAppend(const char* mainWadPath, const char* pwadPath, SelectMask mas
     Say(2, "from IWAD %s to PWAD %s\n", mainWadPath, pwadPath);
     WadFile main;
     WadFile pwad;
-    const Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
-    std::int32_t count = 0;
-    WadEntry* dir = MergeEntryLists(count, 1, 1, mask, main, kinds.mainKinds, ForeignMark, pwad,
-                                    kinds.pwadKinds, 0);
-    const InPlace change = PrepareInPlace(pwadPath, pwad, dir, count, DataBound(dir, count, false));
+    Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
+    MemBlock<WadEntry> dir = MergeEntryLists(FirstWad::SelectedOnly, FirstWadIs::MainWad, mask,
+                                             main, std::move(kinds.mainKinds), ForeignMark, pwad,
+                                             std::move(kinds.pwadKinds), 0);
+    const std::int64_t data = DataBound(dir, Counted::Marked);
+    const InPlace change = PrepareInPlace(pwadPath, pwad, std::move(dir), data);
     CopyMarkedEntries(pwad, main);
-    FinishInPlace(pwad, change, 0, 0, -1, -1, mainWadPath);
+    FinishInPlace(pwad, change, RestoreDirKind::Pwad, RestoreInternal::None, -1, -1, mainWadPath);
     WadClose(main);
     WadClose(pwad);
 }
@@ -182,42 +189,45 @@ void CommandJoin(const char* mainWadPath, const char* incompletePath, const char
     WadFile main;
     WadFile other;
     WadFile incomplete;
-    std::int32_t pnamesSize = 0;
-    void* pnames = MainWadOpenPnames(main, mainWadPath, pnamesSize);
-    WadOpenRead(other, otherPath);
-    EntryKind* otherKinds = IdentifyPwad(other, pnames, pnamesSize);
-    WadOpenRead(incomplete, incompletePath);
-    EntryKind* incompleteKinds = IdentifyPwad(incomplete, pnames, pnamesSize);
-    MemRelease(pnames);
+    // Identification loads and frees the patch-name index of each PWAD in
+    // turn; the merged index of the textures is loaded only after both.
+    EntryKinds otherKinds;
+    EntryKinds incompleteKinds;
+    {
+        const MemBlock<std::uint8_t> pnames = MainWadOpenPnames(main, mainWadPath);
+        WadOpenRead(other, otherPath);
+        otherKinds = IdentifyPwad(other, pnames.data.get(), pnames.count);
+        WadOpenRead(incomplete, incompletePath);
+        incompleteKinds = IdentifyPwad(incomplete, pnames.data.get(), pnames.count);
+    }
 
-    const bool mergeTextures =
-        WadFindEntry(other, "TEXTURE1") >= 0 && WadFindEntry(incomplete, "TEXTURE1") >= 0;
-    if (mergeTextures) {
-        LoadMainTextures(main, mainWadPath);
+    std::optional<MainTextures> textures;
+    if (WadFindEntry(other, "TEXTURE1") >= 0 && WadFindEntry(incomplete, "TEXTURE1") >= 0) {
+        textures.emplace(main, mainWadPath);
     }
     WadClose(main);
-    if (mergeTextures) {
+    if (textures) {
         ParsePwadTextures(incomplete, incompleteKinds, incompletePath, "  With TEXTURE1 from %s\n");
         ParsePwadTextures(other, otherKinds, otherPath, "  And TEXTURE1 from %s\n");
     }
 
-    std::int32_t count = 0;
-    WadEntry* dir = MergeEntryLists(count, 0, 0, mask, incomplete, incompleteKinds, 0, other,
-                                    otherKinds, ForeignMark);
+    MemBlock<WadEntry> dir =
+        MergeEntryLists(FirstWad::Whole, FirstWadIs::Pwad, mask, incomplete,
+                        std::move(incompleteKinds), 0, other, std::move(otherKinds), ForeignMark);
     std::int64_t data = Padded(other.maxPos);
-    if (mergeTextures) {
+    if (textures) {
         data += Padded(TexturesWriteBound()) + Padded(4 + 8LL * PnamesCount());
     }
-    const InPlace change = PrepareInPlace(incompletePath, incomplete, dir, count, data);
+    const InPlace change = PrepareInPlace(incompletePath, incomplete, std::move(dir), data);
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(incomplete, other, size);
-    if (mergeTextures) {
+    if (textures) {
         AddWrittenEntry(incomplete, "TEXTURE1", TexturesWrite);
-        TexturesFree();
         AddWrittenEntry(incomplete, "PNAMES", PnamesWrite);
-        PnamesFree();
+        textures.reset();
     }
-    FinishInPlace(incomplete, change, 0, 1, base, size, otherPath);
+    FinishInPlace(incomplete, change, RestoreDirKind::Pwad, RestoreInternal::Stored, base, size,
+                  otherPath);
     WadClose(incomplete);
     WadClose(other);
 }
@@ -230,16 +240,17 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
     Say(2, "Into PWAD %s\n", outputPath);
     WadFile main;
     WadFile pwad;
-    const Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
+    Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
     // Offsets with the bit that marks the main WAD's entries could not be told apart.
     if ((static_cast<std::uint32_t>(main.maxPos) & ForeignMark) != 0 ||
         (static_cast<std::uint32_t>(pwad.maxPos) & ForeignMark) != 0) {
         InternalBug("AddExt");
     }
-    std::int32_t count = 0;
-    WadEntry* dir = MergeEntryLists(count, 1, 1, mask, main, kinds.mainKinds, ForeignMark, pwad,
-                                    kinds.pwadKinds, 0);
-    const std::int64_t size = WadHeaderSize + WadSignatureSize + DataBound(dir, count, true) +
+    const MemBlock<WadEntry> dir = MergeEntryLists(
+        FirstWad::SelectedOnly, FirstWadIs::MainWad, mask, main, std::move(kinds.mainKinds),
+        ForeignMark, pwad, std::move(kinds.pwadKinds), 0);
+    const std::int32_t count = dir.count;
+    const std::int64_t size = WadHeaderSize + WadSignatureSize + DataBound(dir, Counted::All) +
                               Padded(static_cast<std::int64_t>(count) * WadEntrySize);
     if (size > std::numeric_limits<std::int32_t>::max()) {
         FatalError("Too big WADs");
@@ -257,7 +268,6 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
         }
         WadAddEntry(out, start, copied, entry.name);
     }
-    MemRelease(dir);
     WadClose(main);
     WadClose(pwad);
     WadWriteDirectory(out);

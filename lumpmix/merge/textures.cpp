@@ -247,3 +247,14 @@ void TexturesFree() {
 void TexturesReset() {
     table = TextureTable{};
 }
+
+TexturesScope::TexturesScope() {
+    if (table.loaded) {
+        InternalBug("TXUtwo");
+    }
+    TexturesInit();
+}
+
+TexturesScope::~TexturesScope() {
+    TexturesReset();
+}

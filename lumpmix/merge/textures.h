@@ -34,3 +34,14 @@ std::int64_t TexturesWriteBound();
 void TexturesFree();
 // Back to the start-of-run state (nothing loaded); for tests.
 void TexturesReset();
+
+// An empty, loaded table (as TexturesInit) for as long as the scope lives,
+// freed when it goes. Renumbered patch references go into the patch-name
+// index, so the scope lives inside a PnamesScope.
+class TexturesScope {
+  public:
+    TexturesScope();
+    ~TexturesScope();
+    TexturesScope(const TexturesScope&) = delete;
+    TexturesScope& operator=(const TexturesScope&) = delete;
+};

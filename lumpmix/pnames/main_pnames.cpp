@@ -3,11 +3,11 @@
 #include "base/messages.h"
 #include "wad/wad_file.h"
 
-void* MainWadOpenPnames(WadFile& main, const char* path, std::int32_t& size) {
+MemBlock<std::uint8_t> MainWadOpenPnames(WadFile& main, const char* path) {
     WadOpenRead(main, path);
     const std::int32_t index = WadFindEntry(main, "PNAMES");
     if (index < 0) {
         FatalError("Can't find PNAMES in main WAD");
     }
-    return WadReadEntry(main, index, size);
+    return WadReadEntry(main, index);
 }

@@ -113,3 +113,17 @@ void PnamesFree() {
 void PnamesReset() {
     patchIndex = PatchIndex{};
 }
+
+PnamesScope::PnamesScope(const void* data, std::int32_t size) {
+    if (patchIndex.loaded) {
+        InternalBug("PNMtwo");
+    }
+    PnamesLoad(data, size);
+}
+
+PnamesScope::PnamesScope(const MemBlock<std::uint8_t>& data)
+    : PnamesScope(data.data.get(), data.count) {}
+
+PnamesScope::~PnamesScope() {
+    PnamesReset();
+}

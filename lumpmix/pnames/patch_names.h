@@ -3,6 +3,8 @@
 // grown by the patches that merged textures bring, written as a new PNAMES.
 // One index per run; identification also uses it to recognise wall patches.
 
+#include "base/memory.h"
+
 #include <cstdint>
 
 struct WadFile;
@@ -25,3 +27,16 @@ std::int32_t PnamesWrite(WadFile& output);
 void PnamesFree();
 // Back to the start-of-run state (nothing loaded); for tests.
 void PnamesReset();
+
+// The index loaded from PNAMES data (as PnamesLoad) for as long as the scope
+// lives, and freed when it goes. Loading while another scope holds the index
+// is an internal bug, so the nesting of the scopes is the order in which the
+// index's users take their turns.
+class PnamesScope {
+  public:
+    PnamesScope(const void* data, std::int32_t size);
+    explicit PnamesScope(const MemBlock<std::uint8_t>& data);
+    ~PnamesScope();
+    PnamesScope(const PnamesScope&) = delete;
+    PnamesScope& operator=(const PnamesScope&) = delete;
+};

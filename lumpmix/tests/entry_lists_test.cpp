@@ -96,9 +96,8 @@ class EntryListsTest : public ::testing::Test {
         return dir.Write(file, BuildWadBytes(wad));
     }
 
-    static EntryKind* Kinds(const std::vector<KindEntry>& entries) {
-        auto* kinds = static_cast<EntryKind*>(
-            MemAlloc(static_cast<std::int32_t>(entries.size() * sizeof(EntryKind))));
+    static EntryKinds Kinds(const std::vector<KindEntry>& entries) {
+        EntryKinds kinds = MemAllocBlock<EntryKind>(static_cast<std::int32_t>(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             kinds[i] = entries[i].kind;
         }
@@ -121,14 +120,13 @@ class EntryListsTest : public ::testing::Test {
             WadFile b;
             WadOpenRead(a, firstPath.c_str());
             WadOpenRead(b, secondPath.c_str());
-            std::int32_t count = -1;
-            WadEntry* merged =
-                MergeEntryLists(count, setup.firstSelectedOnly, setup.firstIsIwad, setup.mask, a,
+            const MemBlock<WadEntry> merged =
+                MergeEntryLists(static_cast<FirstWad>(setup.firstSelectedOnly),
+                                static_cast<FirstWadIs>(setup.firstIsIwad), setup.mask, a,
                                 Kinds(first), 0, b, Kinds(second), ForeignMark);
-            for (std::int32_t i = 0; i < count; ++i) {
+            for (std::int32_t i = 0; i < merged.count; ++i) {
                 std::printf("%s\n", Describe(merged[i]).c_str());
             }
-            MemRelease(merged);
             WadClose(a);
             WadClose(b);
         });
@@ -357,16 +355,16 @@ TEST_F(EntryListsTest, MarksStayOnTheMarkedWadsDirectory) {
     WadOpenRead(b, WriteWad("b.wad", {Lump("B")}).c_str());
     const std::int32_t startA = a.dir[0].start;
     const std::int32_t startB = b.dir[0].start;
-    std::int32_t count = 0;
-    WadEntry* merged = MergeEntryLists(count, 0, 0, SelectAll, a, Kinds({Lump("A")}), ForeignMark,
-                                       b, Kinds({Lump("B")}), 0);
+    const MemBlock<WadEntry> merged =
+        MergeEntryLists(FirstWad::Whole, FirstWadIs::Pwad, SelectAll, a, Kinds({Lump("A")}),
+                        ForeignMark, b, Kinds({Lump("B")}), 0);
+    const std::int32_t count = merged.count;
     ASSERT_EQ(count, 2);
     EXPECT_EQ(static_cast<std::uint32_t>(a.dir[0].start),
               static_cast<std::uint32_t>(startA) | ForeignMark);
     EXPECT_EQ(merged[0].start, a.dir[0].start);
     EXPECT_EQ(b.dir[0].start, startB);
     EXPECT_EQ(merged[1].start, startB);
-    MemRelease(merged);
     WadClose(a);
     WadClose(b);
 }

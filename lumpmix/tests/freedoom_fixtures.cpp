@@ -74,12 +74,8 @@ int LumpSource::Index(const std::string& name) const {
 }
 
 Bytes LumpSource::LumpAt(int index) const {
-    std::int32_t size = 0;
-    void* data = WadReadEntry(*wad, index, size);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    Bytes lump(bytes, bytes + size);
-    MemRelease(data);
-    return lump;
+    const MemBlock<std::uint8_t> data = WadReadEntry(*wad, index);
+    return Bytes(data.data.get(), data.data.get() + data.count);
 }
 
 Bytes LumpSource::Lump(const std::string& name) const {

@@ -34,12 +34,12 @@ class Identification : public ::testing::Test {
             dir.Write("id" + std::to_string(count++) + ".wad", BuildWadBytes(wad));
         WadFile file;
         WadOpenRead(file, path.c_str());
-        EntryKind* kinds = patchWad ? IdentifyPwad(file, mainPnames.data(),
-                                                   static_cast<std::int32_t>(mainPnames.size()))
-                                    : IdentifyIwad(file, mainPnames.data(),
-                                                   static_cast<std::int32_t>(mainPnames.size()));
-        std::vector<EntryKind> result(kinds, kinds + file.entryCount);
-        MemRelease(kinds);
+        const EntryKinds kinds = patchWad
+                                     ? IdentifyPwad(file, mainPnames.data(),
+                                                    static_cast<std::int32_t>(mainPnames.size()))
+                                     : IdentifyIwad(file, mainPnames.data(),
+                                                    static_cast<std::int32_t>(mainPnames.size()));
+        std::vector<EntryKind> result(kinds.data.get(), kinds.data.get() + file.entryCount);
         WadClose(file);
         return result;
     }

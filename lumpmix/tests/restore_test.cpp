@@ -53,13 +53,14 @@ class RestoreTest : public ::testing::Test {
             WadFile wad;
             WadOpenRead(wad, path.c_str());
             const std::int32_t count = wad.entryCount + 1;
-            auto* newDir = static_cast<WadEntry*>(MemAlloc(count * WadEntrySize));
-            std::memcpy(newDir, wad.dir, static_cast<std::size_t>(wad.entryCount) * WadEntrySize);
+            MemBlock<WadEntry> newDir = MemAllocBlock<WadEntry>(count);
+            std::memcpy(newDir.data.get(), wad.dir,
+                        static_cast<std::size_t>(wad.entryCount) * WadEntrySize);
             newDir[count - 1] = WadEntry{0, 4, "NEWDATA"};
             std::int32_t oldOffset = 0;
             std::int32_t oldCount = 0;
             std::int32_t oldLength = 0;
-            const std::int32_t time = WadPrepareModify(path.c_str(), wad, newDir, count, 4096,
+            const std::int32_t time = WadPrepareModify(path.c_str(), wad, std::move(newDir), 4096,
                                                        oldOffset, oldCount, oldLength);
             std::int32_t internalOffset = -1;
             std::int32_t internalSize = -1;
@@ -72,8 +73,9 @@ class RestoreTest : public ::testing::Test {
             WadAlign4(wad);
             wad.dir[count - 1].start = WadGetWritePos(wad);
             WadWriteBytes(wad, "DATA", 4);
-            WriteRestoreInfo(wad, 0, other.empty() ? 0 : 1, time, oldOffset, oldCount, oldLength,
-                             internalOffset, internalSize,
+            WriteRestoreInfo(wad, RestoreDirKind::Pwad,
+                             other.empty() ? RestoreInternal::None : RestoreInternal::Stored, time,
+                             oldOffset, oldCount, oldLength, internalOffset, internalSize,
                              (otherName.empty() ? other : otherName).c_str());
             WadClose(wad);
         });

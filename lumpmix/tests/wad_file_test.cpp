@@ -239,14 +239,14 @@ TEST_P(WadReadTest, ReadsEntriesWhole) {
     WadFile file;
     WadOpenRead(file, path.c_str());
     EXPECT_EQ(file.map.bytes != nullptr, GetParam());
-    std::int32_t size = -1;
-    auto* block = static_cast<std::uint8_t*>(WadReadEntry(file, 1, size));
+    MemBlock<std::uint8_t> read = WadReadEntry(file, 1);
+    std::int32_t size = read.count;
+    const std::uint8_t* block = read.data.get();
     ASSERT_EQ(size, 70000);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), block));
-    MemRelease(block);
-    block = static_cast<std::uint8_t*>(WadReadEntry(file, 0, size));
+    read = WadReadEntry(file, 0);
+    size = read.count;
     EXPECT_EQ(size, 0);
-    MemRelease(block);
     WadSeek(file, 12);
     EXPECT_EQ(WadReadInt16(file), GetInt16(data, 0));
     EXPECT_EQ(WadReadInt32(file), GetInt32(data, 2));
@@ -390,13 +390,14 @@ TEST_F(WadFileTest, WrittenWadReadsBackWithItsDirectory) {
     ASSERT_EQ(file.entryCount, 3);
     EXPECT_EQ(WadFindEntry(file, "SMALL"), 0);
     EXPECT_EQ(WadFindEntry(file, "S_END"), 2);
-    std::int32_t size = 0;
-    auto* block = static_cast<std::uint8_t*>(WadReadEntry(file, 0, size));
+    MemBlock<std::uint8_t> read = WadReadEntry(file, 0);
+    const std::uint8_t* block = read.data.get();
+    std::int32_t size = read.count;
     EXPECT_EQ(Bytes(block, block + size), (Bytes{4, 3, 2, 1, 7, 0}));
-    MemRelease(block);
-    block = static_cast<std::uint8_t*>(WadReadEntry(file, 1, size));
+    read = WadReadEntry(file, 1);
+    block = read.data.get();
+    size = read.count;
     EXPECT_EQ(Bytes(block, block + size), big);
-    MemRelease(block);
     WadClose(file);
     const Bytes bytes = ReadFileBytes(path);
     EXPECT_EQ(GetInt32(bytes, 4), 3);
@@ -493,7 +494,6 @@ TEST_F(WadFileTest, OperationsInTheWrongModeAreBugs) {
     const std::string path = dir.Write("r.wad", BuildWadBytes(wad));
     const std::string created = (dir.Path() / "c.wad").string();
     char buffer[8];
-    std::int32_t size = 0;
     enum Start { Closed, Reading, Writing };
     struct Case {
         Start start;
@@ -516,9 +516,9 @@ TEST_F(WadFileTest, OperationsInTheWrongModeAreBugs) {
         {Writing, "WadRdL", [](WadFile& w) { WadReadInt32(w); }},
         {Closed, "WadClo", [](WadFile& w) { WadClose(w); }},
         {Closed, "WadFE", [](WadFile& w) { WadFindEntry(w, "A"); }},
-        {Writing, "WadRE", [&](WadFile& w) { WadReadEntry(w, 0, size); }},
-        {Reading, "WadRE>", [&](WadFile& w) { WadReadEntry(w, 1, size); }},
-        {Reading, "WadRE>", [&](WadFile& w) { WadReadEntry(w, -1, size); }},
+        {Writing, "WadRE", [&](WadFile& w) { WadReadEntry(w, 0); }},
+        {Reading, "WadRE>", [&](WadFile& w) { WadReadEntry(w, 1); }},
+        {Reading, "WadRE>", [&](WadFile& w) { WadReadEntry(w, -1); }},
         {Reading, "WadStL", [](WadFile& w) { WadWriteInt32At(w, 4, 0); }},
         {Writing, "WadSL>", [](WadFile& w) { WadWriteInt32At(w, w.maxPos + 1, 0); }},
         {Reading, "WadStS", [](WadFile& w) { WadWriteInt16At(w, 4, 0); }},

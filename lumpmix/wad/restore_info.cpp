@@ -93,10 +93,9 @@ bool RestoreInfoValid(const RestoreInfo& info) {
            std::memcmp(info.signatureName, RestoreSignatureName, NameLength) == 0;
 }
 
-std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
-                              std::int32_t newCount, std::int64_t appended,
-                              std::int32_t& oldDirOffset, std::int32_t& oldEntryCount,
-                              std::int32_t& oldLength) {
+std::int32_t WadPrepareModify(const char* path, WadFile& wad, MemBlock<WadEntry> newDir,
+                              std::int64_t appended, std::int32_t& oldDirOffset,
+                              std::int32_t& oldEntryCount, std::int32_t& oldLength) {
     const std::int32_t timeStamp = GetFileTime(path);
     WadOpenModify(wad, path);
     std::error_code error;
@@ -132,14 +131,14 @@ std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
     WadSeek(wad, static_cast<std::int32_t>(rounded));
 
     MemRelease(wad.dir);
-    wad.dir = newDir;
-    wad.entryCount = newCount;
-    wad.dirCapacity = newCount;
+    wad.entryCount = newDir.count;
+    wad.dirCapacity = newDir.count;
+    wad.dir = newDir.data.release();
     wad.dirOffset = -1;
     return timeStamp;
 }
 
-void WriteRestoreInfo(WadFile& wad, int dirKindIsMain, std::int32_t internalFlag,
+void WriteRestoreInfo(WadFile& wad, RestoreDirKind dirKind, RestoreInternal internal,
                       std::int32_t timeStamp, std::int32_t oldDirOffset, std::int32_t oldEntryCount,
                       std::int32_t oldLength, std::int32_t internalOffset,
                       std::int32_t internalSize, const char* otherPath) {
@@ -150,7 +149,8 @@ void WriteRestoreInfo(WadFile& wad, int dirKindIsMain, std::int32_t internalFlag
     std::memcpy(info.signatureName, RestoreSignatureName, NameLength);
     info.oldDirOffset = oldDirOffset;
     info.oldEntryCount = oldEntryCount;
-    std::memcpy(info.dirKind, dirKindIsMain == 1 ? "DOOM_DIR" : "PWAD_DIR", NameLength);
+    std::memcpy(info.dirKind, dirKind == RestoreDirKind::Main ? "DOOM_DIR" : "PWAD_DIR",
+                NameLength);
     info.originalStart = 0;
     info.originalLength = oldLength;
     std::memcpy(info.originalName, "ORIGINAL", NameLength);
@@ -159,7 +159,7 @@ void WriteRestoreInfo(WadFile& wad, int dirKindIsMain, std::int32_t internalFlag
     char baseName[NameLength] = {};
     NameFromPath(baseName, otherPath);
     NormalizeName(info.internalName, baseName);
-    info.internalFlag = internalFlag;
+    info.internalFlag = static_cast<std::int32_t>(internal);
     info.timeStamp = timeStamp;
     NormalizeName(info.timeName, "TIME");
 

@@ -40,22 +40,33 @@ bool RestoreInfoValid(const RestoreInfo& info);
 
 // Starts an in-place change of the WAD at `path`, open for reading in `wad`:
 // prints how to undo it by hand, reopens the file for update, pads it with
-// zeros to a multiple of 16 and installs `newDir` (ownership passes to `wad`).
+// zeros to a multiple of 16 and makes `newDir` the WAD's directory.
 // Returns the file's modification time; the old references and length go to
 // the out arguments. The header is not touched. `appended` is the most the
 // change will append after the padding (data, record and directory): a
 // change that would make the file reach 2 GiB stops before anything changes.
 // Should the command end on an error before WriteRestoreInfo switches the
 // header, the file is cut back to its old length and time stamp.
-std::int32_t WadPrepareModify(const char* path, WadFile& wad, WadEntry* newDir,
-                              std::int32_t newCount, std::int64_t appended,
-                              std::int32_t& oldDirOffset, std::int32_t& oldEntryCount,
-                              std::int32_t& oldLength);
+std::int32_t WadPrepareModify(const char* path, WadFile& wad, MemBlock<WadEntry> newDir,
+                              std::int64_t appended, std::int32_t& oldDirOffset,
+                              std::int32_t& oldEntryCount, std::int32_t& oldLength);
+
+// Which directory the record says the file had: "DOOM_DIR" for the game's
+// main WAD, "PWAD_DIR" for a PWAD.
+enum class RestoreDirKind : int {
+    Pwad = 0,
+    Main = 1,
+};
+// Whether the other WAD's whole image is stored in the file (the record's
+// internal flag).
+enum class RestoreInternal : std::int32_t {
+    None = 0,
+    Stored = 1,
+};
 
 // Ends an in-place change: writes the record and the new directory at the
 // write position and only then switches the header to them.
-// `dirKindIsMain` is 1 for "DOOM_DIR", anything else for "PWAD_DIR".
-void WriteRestoreInfo(WadFile& wad, int dirKindIsMain, std::int32_t internalFlag,
+void WriteRestoreInfo(WadFile& wad, RestoreDirKind dirKind, RestoreInternal internal,
                       std::int32_t timeStamp, std::int32_t oldDirOffset, std::int32_t oldEntryCount,
                       std::int32_t oldLength, std::int32_t internalOffset,
                       std::int32_t internalSize, const char* otherPath);

@@ -493,7 +493,7 @@ std::int32_t WadFindEntry(const WadFile& wad, const char* name) {
     return -1;
 }
 
-void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size) {
+MemBlock<std::uint8_t> WadReadEntry(WadFile& wad, std::int32_t index) {
     RequireMode(wad, WadModeRead, "WadRE");
     if (index < 0 || index >= wad.entryCount) {
         InternalBug("WadRE>");
@@ -505,18 +505,18 @@ void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size) {
         FatalError("WAD entry %.8s has a bad size", entry.name);
     }
     if (entry.size == 0) {
-        size = 0;
-        return MemAlloc(1);
+        MemBlock<std::uint8_t> empty = MemAllocBlock<std::uint8_t>(1);
+        empty.count = 0;
+        return empty;
     }
     // Data that cannot be in the file is refused before its block is
     // allocated, so a hostile size never asks for gigabytes.
     if (static_cast<std::int64_t>(entry.start) + entry.size > FileLength(wad)) {
         FatalError("Can't read WAD");
     }
-    void* block = MemAlloc(entry.size);
+    MemBlock<std::uint8_t> block = MemAllocBlock<std::uint8_t>(entry.size);
     WadSeek(wad, entry.start);
-    WadReadBytes(wad, block, entry.size);
-    size = entry.size;
+    WadReadBytes(wad, block.data.get(), entry.size);
     return block;
 }
 

@@ -7,6 +7,7 @@
 // (InternalBug otherwise) and every failed file operation ends the program
 // (FatalError), so callers never test results for failure.
 
+#include "base/memory.h"
 #include "wad/wad_map.h"
 
 #include <cstdint>
@@ -86,9 +87,9 @@ std::int32_t WadReadInt32(WadFile& wad);
 // Index of the first entry whose name equals `name` over at most 8 bytes
 // (case-sensitive, stopping at a NUL), or -1.
 std::int32_t WadFindEntry(const WadFile& wad, const char* name);
-// A new block (MemAlloc; the caller releases it) with the entry's data; its
-// size in `size`. An entry without data gives a one-byte block and size 0.
-void* WadReadEntry(WadFile& wad, std::int32_t index, std::int32_t& size);
+// A new block with the entry's data, its size the block's count. An entry
+// without data gives a one-byte block of count 0.
+MemBlock<std::uint8_t> WadReadEntry(WadFile& wad, std::int32_t index);
 // A created WAD is flushed to the disk and given its name here.
 void WadClose(WadFile& wad);
 std::int32_t WadGetWritePos(WadFile& wad);
