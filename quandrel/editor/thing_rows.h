@@ -320,12 +320,25 @@ constexpr std::array<ThingRow, 55> MakeThingRows() {
 // Indexed by row - 1.
 inline constexpr std::array<ThingRow, 55> ThingRows = thing_rows_detail::MakeThingRows();
 
-inline constexpr int ThingFieldRows = 23;
-inline constexpr int ThingFirstBitRow = 24;
-inline constexpr int ThingLastRow = 55;
+inline constexpr int ThingFieldRows = 23; // rows 1..23 show fields, the rest bits
+inline constexpr int ThingLastRow = static_cast<int>(ThingRows.size());
 inline constexpr int ThingColumnCount = 5;
 
-// The row's entry; row 1 for a number outside 1..55.
+// Entry n - 1 is row n, and each column's rows follow one another, columns in
+// order, as the lookups below rely on.
+constexpr bool ThingRowsInOrder() {
+    for (size_t i = 0; i < ThingRows.size(); ++i) {
+        const int previousColumn = i == 0 ? 0 : ThingRows[i - 1].column;
+        if (ThingRows[i].row != static_cast<int>(i) + 1 ||
+            ThingRows[i].column - previousColumn > 1 || ThingRows[i].column < previousColumn) {
+            return false;
+        }
+    }
+    return ThingRows.back().column == ThingColumnCount - 1;
+}
+static_assert(ThingRowsInOrder());
+
+// The row's entry; row 1's for a number outside 1..ThingLastRow.
 const ThingRow& ThingRowAt(int row);
 
 // The record field of a thing editor row, or -1 for a row outside 1..23.

@@ -90,7 +90,18 @@ inline constexpr std::array<WeaponRow, 8> WeaponRows = {{
 
 inline constexpr int WeaponRowCount = static_cast<int>(WeaponRows.size());
 
-// The row's entry; row 1 for a number outside 1..8.
+// Entry n - 1 is row n, as WeaponRowAt relies on.
+constexpr bool WeaponRowsInOrder() {
+    for (size_t i = 0; i < WeaponRows.size(); ++i) {
+        if (WeaponRows[i].row != static_cast<int>(i) + 1) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(WeaponRowsInOrder());
+
+// The row's entry; row 1's for a number outside 1..WeaponRowCount.
 constexpr const WeaponRow& WeaponRowAt(int row) {
     return row >= 1 && row <= WeaponRowCount ? WeaponRows[static_cast<size_t>(row - 1)]
                                              : WeaponRows[0];
