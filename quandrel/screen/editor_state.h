@@ -16,8 +16,8 @@ enum class ScreenId : int {
 };
 inline constexpr int ScreenCount = 7;
 
-// Cursor and scroll position of one screen. The values are signed 16-bit as
-// the screens have always kept them.
+// Cursor and scroll position of one screen, in signed 16 bits like every
+// record number the screens show.
 struct ScreenView {
     int16_t itemIndex = 0;   // 0-based index of the current record
     int16_t fieldNumber = 1; // list screens: column 1..n; thing/weapon editor: row

@@ -87,7 +87,7 @@ std::optional<long long> WholeNumber(std::string_view text, const NumberRule& ru
     }
     if (rule.base == 16 && text.size() > 2 && text[0] == '0' &&
         (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2); // the C library's prefix, accepted as it always was
+        text.remove_prefix(2); // "0x" is accepted, as the C library's strtol accepts it
     }
     if (text.empty()) {
         return std::nullopt;

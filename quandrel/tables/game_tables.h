@@ -30,14 +30,20 @@ inline constexpr int WeaponRecordSize = 24;
 // The tables in memory, each a byte image exactly as in the executable (little
 // endian, packed), except that thing slots are THING_STRIDE bytes apart.
 struct GameTables {
-    std::vector<std::uint8_t> things;      // ThingSlotsAllocated * THING_STRIDE
-    std::vector<std::uint8_t> sounds;      // SoundsAllocated * SoundRecordSize
-    std::vector<std::uint8_t> frames;      // FramesAllocated * FrameRecordSize
-    std::vector<std::uint8_t> sprites;     // SpritesAllocated * SpriteEntrySize (SpriteTable)
-    std::vector<std::uint8_t> maxAmmo;     // AmmoAllocated * AmmoEntrySize (AmmoTable)
-    std::vector<std::uint8_t> ammoPerItem; // AmmoAllocated * AmmoEntrySize (AmmoTable)
-    std::vector<std::uint8_t> weapons;     // WeaponsAllocated * WeaponRecordSize
-    std::vector<std::uint8_t> text;        // TextBytesAllocated (TextBlock)
+    std::vector<std::uint8_t> things; // ThingSlotsAllocated * THING_STRIDE
+    std::vector<std::uint8_t> sounds; // SoundsAllocated * SoundRecordSize
+    std::vector<std::uint8_t> frames; // FramesAllocated * FrameRecordSize
+    // SpritesAllocated * SpriteEntrySize: each sprite's name, as a pointer
+    // into the text block
+    std::vector<std::uint8_t> sprites;
+    // AmmoAllocated * AmmoEntrySize: the starting maximum of each ammo type
+    std::vector<std::uint8_t> maxAmmo;
+    // AmmoAllocated * AmmoEntrySize: how much of each ammo type one item gives
+    std::vector<std::uint8_t> ammoPerItem;
+    std::vector<std::uint8_t> weapons; // WeaponsAllocated * WeaponRecordSize
+    // TextBytesAllocated: the text block, the zero-terminated strings (names,
+    // messages) that the other tables point into
+    std::vector<std::uint8_t> text;
 };
 
 // Gives every table its allocation size, all bytes zero. Returns false when

@@ -267,7 +267,7 @@ std::vector<ScreenShot> HeadlessRun(const fs::path& game, const std::string& scr
 // list's first window is edited (a typed value and a bit), written, and the
 // picker, help and string input boxes are opened. At every step the terminal
 // shows exactly the window the headless front end places (at 80 x 50 the
-// whole screen, as it always was), the current row and what is typed are in
+// whole screen), the current row and what is typed are in
 // view, and the executable changes in exactly the two fields.
 TEST_F(EditorTerminalTest, EverySizeShowsTheCurrentRowAndTheBoxesAndEditsExactly) {
     const std::vector<Step> session = {
