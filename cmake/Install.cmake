@@ -9,8 +9,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/quandrel/doc/quandrel.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Installs this build into a temporary prefix and checks what arrived there.
-if(NOT FUZZ)
+if(TEST_SUITES)
     add_test(NAME install.check
-             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-install.sh
-                     ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-install.sh ${PROJECT_BINARY_DIR}
+                     quandrel=${QUANDREL_VERSION} make_demo_game=${QUANDREL_VERSION}
+                     lumpmix=${LUMPMIX_VERSION})
+    # A user's build of the programs alone configures without GoogleTest.
+    add_test(NAME install.build_without_tests_needs_no_gtest
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-build-without-tests.sh
+                     -G ${CMAKE_GENERATOR} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
 endif()

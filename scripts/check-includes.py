@@ -51,7 +51,7 @@ LAYERS = {
         "shell": ("base", "wad", "pnames", "ident", "merge"),
     },
 }
-GENERATED = ("project_version.h",)
+GENERATED = ("program_version.h",)
 # Where no module may include itself through a chain of others (the circle
 # check); elsewhere a folder's modules may still reach each other both ways.
 NO_CIRCLES = ("platform/",)

@@ -3,10 +3,19 @@
 # gets there: the programs in bin/, manual pages that man renders without a
 # warning, and programs that answer --help, -h and --version on standard output
 # with exit code 0, before anything else and without touching the current
-# directory.  Usage: scripts/check-install.sh <build-dir> <version>
+# directory.  Usage: scripts/check-install.sh <build-dir> <program>=<version>...
+# (each program installed to bin/, with the version its --version prints).
 set -euo pipefail
-build=${1:?usage: $0 <build-dir> <version>}
-version=${2:?usage: $0 <build-dir> <version>}
+usage="usage: $0 <build-dir> <program>=<version>..."
+build=${1:?$usage}
+shift
+[ "$#" -gt 0 ] || { echo "$usage" >&2; exit 2; }
+declare -A versions
+programs=()
+for pair in "$@"; do
+    programs+=("${pair%%=*}")
+    versions[${pair%%=*}]=${pair#*=}
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +28,6 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-programs=(quandrel lumpmix make_demo_game)
 for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
     page=$prefix/share/man/man1/$program.1
@@ -53,8 +61,9 @@ for program in "${programs[@]}"; do
             fail "$what exits with $status"
         elif [ -s "$work/err" ]; then
             fail "$what writes to standard error: $(cat "$work/err")"
-        elif [ "$option" = --version ] && [ "$(cat "$work/out")" != "$program $version" ]; then
-            fail "$what prints '$(cat "$work/out")', not '$program $version'"
+        elif [ "$option" = --version ] &&
+            [ "$(cat "$work/out")" != "$program ${versions[$program]}" ]; then
+            fail "$what prints '$(cat "$work/out")', not '$program ${versions[$program]}'"
         elif [ "$option" != --version ] && [[ "$first" != "Usage: $program "* ]]; then
             fail "$what begins with '$first', not with its usage line"
         fi
@@ -68,5 +77,5 @@ for program in "${programs[@]}"; do
     fi
 done
 
-echo "install: version $version, ${#programs[@]} programs, $failures failed"
+echo "install: $*, ${#programs[@]} programs, $failures failed"
 [ "$failures" -eq 0 ]

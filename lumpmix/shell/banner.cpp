@@ -1,6 +1,7 @@
 #include "shell/banner.h"
 
 #include "base/messages.h"
+#include "program_version.h"
 
 #include <cstring>
 
@@ -31,7 +32,7 @@ void CheckByteOrder(std::uint32_t value) {
 
 void ShowBanner() {
     Print("\n");
-    Print("%s V%d.%d", ProgramName, VersionMajor, VersionMinor);
+    Print("%s V%s", ProgramName, ProgramVersion);
     Print(", the WAD entry lister and combiner\n\n");
     for (const char* line : CreditLines) {
         Print("%s\n", line);

@@ -4,8 +4,6 @@
 #include <cstdint>
 
 inline constexpr const char* ProgramName = "Lumpmix";
-inline constexpr int VersionMajor = 3;
-inline constexpr int VersionMinor = 3;
 
 // Prints the banner (whatever the verbosity level), then runs the self-test.
 void ShowBanner();

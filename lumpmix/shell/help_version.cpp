@@ -1,7 +1,7 @@
 #include "shell/help_version.h"
 
 #include "base/messages.h"
-#include "project_version.h"
+#include "program_version.h"
 #include "shell/command_table.h"
 
 #include <cerrno>
@@ -49,7 +49,7 @@ bool AnswerHelpOrVersion(int argc, const char* const* argv) {
     if (first == "--help" || first == "-h") {
         PrintHelp();
     } else if (first == "--version") {
-        Print("lumpmix %s\n", ProjectVersion);
+        Print("lumpmix %s\n", ProgramVersion);
     } else {
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/format.h"
+#include "program_version.h"
 #include "screen/editor_state.h"
 #include "screen/line_input.h"
 #include "screen/number_parse.h"
@@ -73,9 +74,9 @@ constexpr std::array<KeyHelp, 22> KeyHelpTable = {{
 
 // --- About ---
 
-// The upper box, one line per row from row 14, each centred in the box.
-constexpr std::array<const char*, 11> AboutLines = {
-    "Quandrel 2.1",
+// The upper box, one line per row from row 15 (below the program's name and
+// version), each centred in the box.
+constexpr std::array<const char*, 10> AboutLines = {
     "The Doom executable table editor",
     "",
     "Written by the Quandrel team",
@@ -195,7 +196,9 @@ void ShowAbout() {
     DrawBox(SingleBorder, BoxAttr, 20, 12, 60, 26);
     DrawBox(SingleBorder, BoxAttr, 15, 30, 65, 40);
     ConSetAttr(BoxAttr);
-    int row = 14;
+    const std::string title = std::string("Quandrel ") + ProgramVersion;
+    PutText(AboutColumn(title), 14, title);
+    int row = 15;
     for (const char* line : AboutLines) {
         PutText(AboutColumn(line), row++, line);
     }

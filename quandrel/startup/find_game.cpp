@@ -11,6 +11,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyboard.h"
 #include "platform/dos/dos.h"
+#include "program_version.h"
 #include "screen/editor_state.h"
 #include "settings/editor_settings.h"
 #include "settings/file_names.h"
@@ -199,7 +200,7 @@ bool OptionsValid(int next, int argCount, char** args) {
 
 void PrintBanner() {
     ConPrint("\n");
-    ConPrint("Welcome to Quandrel v2.1, the editor of Doom's executable tables.\n");
+    ConPrint("Welcome to Quandrel v%s, the editor of Doom's executable tables.\n", ProgramVersion);
     ConPrint("Written by the Quandrel team.\n");
     ConPrint("Thanks to everyone who charted the tables of the game's releases.\n");
     ConPrint("Free software: use it, share it, improve it.\n");
@@ -226,8 +227,9 @@ FindGameOutcome FindGame(int argCount, char** args) {
         settings.doompath = args[1];
         next = 2;
     }
-    // A run asked to load or save that ends before doing so fails; a plain
-    // start of the editor ends as it always has.
+    // A run asked to load or save that ends before doing so fails (exit code
+    // 1); a plain start of the editor that stops there ends with 0 (it was
+    // asked for nothing more).
     const bool patchWork = PatchWorkAsked(next, argCount, args);
     const FindGameOutcome notDone{false, patchWork ? 1 : 0};
     const FindGameOutcome failed{false, 1};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "project_version.h"
+#include "program_version.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::optional<int> AnswerHelpOrVersion(int argCount, const char* const* args) {
     if (first == "--help" || first == "-h") {
         std::fputs(HelpText, stdout);
     } else if (first == "--version") {
-        std::printf("quandrel %s\n", ProjectVersion);
+        std::printf("quandrel %s\n", ProgramVersion);
     } else {
         return std::nullopt;
     }

@@ -32,7 +32,7 @@
 #include "platform/console/frontend.h"
 #include "platform/dos/dos.h"
 #include "platform/frontends/terminal.h"
-#include "project_version.h"
+#include "program_version.h"
 #include "settings/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -491,7 +491,7 @@ int main(int argc, char** argv) {
         return AnswerExitCode();
     }
     if (first == "--version") {
-        std::printf("make_demo_game %s\n", ProjectVersion);
+        std::printf("make_demo_game %s\n", ProgramVersion);
         return AnswerExitCode();
     }
     PlatformSelectFrontEnd(&TerminalFrontEnd());
