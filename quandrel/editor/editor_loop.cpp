@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/change_log.h"
 #include "editor/field_setters.h"
 #include "editor/help_copy.h"
 #include "editor/list_columns.h"
@@ -34,6 +35,12 @@
 namespace {
 
 bool quitRequested = false;
+
+// What the command of the current key is called as an undo step.
+const char* stepName = EditStep;
+
+// A key that closed an undo or redo message: the loop acts on it next.
+int pendingKey = -1;
 
 // --- Screens ---
 
@@ -327,11 +334,21 @@ void JumpKey() {
 
 // --- The other command keys ---
 
+// "You have 3 unwritten changes.  Quit?"; without a changed value (a value
+// typed over with itself) the question as it always was.
+std::string QuitQuestion() {
+    const int count = ChangeLogUnwrittenCount();
+    if (count == 0) {
+        return "You have unwritten changes.  Quit?";
+    }
+    return count == 1 ? "You have 1 unwritten change.  Quit?"
+                      : "You have " + std::to_string(count) + " unwritten changes.  Quit?";
+}
+
 void QuitKey() {
     if (Editor().unsavedChanges) {
         std::string answer;
-        if (PromptLine(answer, "You have unwritten changes.  Quit?", InputKind::YesNoInput, 1) !=
-                0 ||
+        if (PromptLine(answer, QuitQuestion(), InputKind::YesNoInput, 1) != 0 ||
             (answer != "y" && answer != "Y")) {
             return;
         }
@@ -348,6 +365,7 @@ void AboutKey() {
 }
 
 void CopyKey() {
+    stepName = "copy";
     SetLevel(RedrawLevel::Page);
     if (CopyItem() != -1) {
         MarkChanged();
@@ -388,6 +406,7 @@ void TablesReplaced() {
 }
 
 void LoadKey() {
+    stepName = "patch load";
     std::string name;
     if (PromptLine(name, "Enter patch file to load:", InputKind::TextInput, 45) != 0) {
         return;
@@ -400,6 +419,7 @@ void LoadKey() {
 }
 
 void MergeKey() {
+    stepName = "merge";
     if (MergePatch() != StatusNothing) {
         TablesReplaced();
     }
@@ -429,11 +449,13 @@ void SaveKey() {
 }
 
 void ReloadKey() {
+    stepName = "reload";
     // A failed read changes no table, so the edits stay (and stay unwritten).
     if (!LoadTables()) {
         ShowMessage("Unable to read Doom.exe!", StatusError);
         return;
     }
+    ChangeLogMarkWritten();
     ShowMessage("Doom.exe data reloaded.", StatusOk);
     Editor().unsavedChanges = false;
     SetLevel(RedrawLevel::Page);
@@ -451,8 +473,30 @@ void WriteKey() {
         ShowMessage("Unable to write Doom.exe!", StatusError);
         return;
     }
+    ChangeLogMarkWritten();
     ShowMessage("Doom.exe written.", StatusOk);
     Editor().unsavedChanges = false;
+}
+
+// Ctrl+Z and Ctrl+Y: the tables go one step back or forward, the screen shows
+// them, and a message says what changed until the next key, which then acts
+// as always (so that the keys can be held down); Esc only closes the message.
+void UndoOrRedo(std::string (*step)()) {
+    const std::string message = step();
+    Editor().unsavedChanges = ChangeLogUnwritten();
+    SetLevel(RedrawLevel::Page);
+    RepaintAllPanels();
+    RepaintScreen();
+    const int key = ShowMessageThenKey(message, StatusOk);
+    pendingKey = key == KeyEsc ? -1 : key;
+}
+
+void UndoKey() {
+    UndoOrRedo(ChangeLogUndo);
+}
+
+void RedoKey() {
+    UndoOrRedo(ChangeLogRedo);
 }
 
 // --- Extended keys ---
@@ -564,11 +608,17 @@ struct KeyCommand {
     void (*run)();
 };
 
+// Ctrl+Z and Ctrl+Y as the keyboard gives them.
+constexpr int KeyCtrlZ = 26;
+constexpr int KeyCtrlY = 25;
+
 // Character keys, taken in lower case.
 constexpr KeyCommand CommandKeys[] = {
-    {KeyEnter, EnterKey}, {KeyEsc, QuitKey},   {' ', SpaceKey}, {'a', AboutKey},  {'c', CopyKey},
-    {'d', DecimalKey},    {'g', GoToThingKey}, {'h', HexKey},   {'j', JumpKey},   {'l', LoadKey},
-    {'m', MergeKey},      {'r', RunGame},      {'s', SaveKey},  {'u', ReloadKey}, {'w', WriteKey},
+    {KeyCtrlZ, UndoKey}, {KeyCtrlY, RedoKey}, {KeyEnter, EnterKey}, {KeyEsc, QuitKey},
+    {' ', SpaceKey},     {'a', AboutKey},     {'c', CopyKey},       {'d', DecimalKey},
+    {'g', GoToThingKey}, {'h', HexKey},       {'j', JumpKey},       {'l', LoadKey},
+    {'m', MergeKey},     {'r', RunGame},      {'s', SaveKey},       {'u', ReloadKey},
+    {'w', WriteKey},
 };
 
 // Extended keys, by the scan code after the 0.
@@ -676,10 +726,14 @@ void EditorLoop() {
     Editor().redrawLevel = RedrawLevel::Full;
     RepaintScreen();
     ShowAbout();
+    ChangeLogStart();
+    pendingKey = -1;
     while (!quitRequested) {
         RepaintScreen();
         MouseEvent mouse;
-        const int key = KeyReadOrMouse(&mouse);
+        const int key = pendingKey >= 0 ? pendingKey : KeyReadOrMouse(&mouse);
+        pendingKey = -1;
+        stepName = EditStep;
         if (key == KeyMouse) {
             RunMouse(mouse);
         } else if (key == 0) {
@@ -687,6 +741,8 @@ void EditorLoop() {
         } else {
             RunCommandKey(key);
         }
+        // Whatever the key changed in the tables is one step to undo.
+        ChangeLogRecord(stepName);
     }
     ResetPatchNoticeFunction();
 }

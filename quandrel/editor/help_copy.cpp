@@ -47,7 +47,7 @@ struct KeyHelp {
     const char* description;
 };
 
-constexpr std::array<KeyHelp, 22> KeyHelpTable = {{
+constexpr std::array<KeyHelp, 24> KeyHelpTable = {{
     {"Esc", "quit Quandrel"},
     {"Enter", "edit the current field"},
     {"Space", "view/play the current field"},
@@ -63,6 +63,8 @@ constexpr std::array<KeyHelp, 22> KeyHelpTable = {{
     {"s", "save to a patch file"},
     {"u", "undo all changes--reload doom.exe"},
     {"w", "write current changes to doom.exe"},
+    {"Ctrl+Z", "undo the last change"},
+    {"Ctrl+Y", "redo the change undone last"},
     {"F2", "Thing editor"},
     {"F3", "Frame editor"},
     {"F4", "Ammo/Weapon editor"},
@@ -160,13 +162,13 @@ bool AskRecordNumber(const char* question, const char* objectName, const ScreenV
 } // namespace
 
 void ShowHelp() {
-    const SavedRect saved({10, 10, 71, 42});
+    const SavedRect saved({10, 10, 71, 44});
     if (!saved.Held()) {
         ShowMessage("Out of memory!!", StatusError);
         return;
     }
     // The list of keys is what must be read; then the heading, the box.
-    const ScreenRect box = {10, 10, 70, 41};
+    const ScreenRect box = {10, 10, 70, 43};
     const BoxFocus focus({{12, 18, 68, 18 + static_cast<int>(KeyHelpTable.size()) - 1},
                           {12, 12, 68, 18 + static_cast<int>(KeyHelpTable.size()) - 1},
                           box,

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
+#include "patch/default_tables.h"
 #include "patch/patch_file.h"
 #include "tables/game_tables.h"
-#include "tables/game_version.h"
 #include "tables/le_bytes.h"
 #include "tables/status.h"
 #include "tables/table_sections.h"
@@ -80,9 +80,7 @@ int MergeLoadDefaults(PatchMerge& merge, std::string& message) {
         message = "Out of memory!";
         return StatusError;
     }
-    merge.defaults = Tables();
-    message = GameVersionByCode(CurrentVersionCode()).defaultPatch;
-    if (LoadPatchInto(merge.defaults, message, 0) == StatusError) {
+    if (LoadDefaultTables(merge.defaults, message) != StatusOk) {
         return StatusError;
     }
     merge.merged = merge.defaults;

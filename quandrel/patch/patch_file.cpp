@@ -227,20 +227,6 @@ int LoadCurrentPatch(GameTables& tables, std::string& name, const std::string& f
     return StatusOk;
 }
 
-int LoadPatchImageInto(GameTables& tables, std::string& name, const std::string& fullName,
-                       std::span<const std::uint8_t> bytes, int fromCommandLine) {
-    if (bytes.empty()) {
-        return Refuse(name, DamagedMessage(fullName));
-    }
-    if (bytes[0] == OldRelease) {
-        return LoadOldPatch(tables, name, fullName, bytes);
-    }
-    if (bytes[0] == 'P') {
-        return LoadCurrentPatch(tables, name, fullName, bytes, fromCommandLine);
-    }
-    return Refuse(name, "This is not a Quandrel patch file!");
-}
-
 } // namespace
 
 int SavePatch(std::string& name, int overwrite) {
@@ -284,6 +270,20 @@ int LoadPatchInto(GameTables& tables, std::string& name, int fromCommandLine) {
         return Refuse(name, "File " + fullName + " does not exist!");
     }
     return LoadPatchImageInto(tables, name, fullName, *bytes, fromCommandLine);
+}
+
+int LoadPatchImageInto(GameTables& tables, std::string& name, const std::string& fullName,
+                       std::span<const std::uint8_t> bytes, int fromCommandLine) {
+    if (bytes.empty()) {
+        return Refuse(name, DamagedMessage(fullName));
+    }
+    if (bytes[0] == OldRelease) {
+        return LoadOldPatch(tables, name, fullName, bytes);
+    }
+    if (bytes[0] == 'P') {
+        return LoadCurrentPatch(tables, name, fullName, bytes, fromCommandLine);
+    }
+    return Refuse(name, "This is not a Quandrel patch file!");
 }
 
 int LoadPatchImage(std::string& name, const std::string& fullName,

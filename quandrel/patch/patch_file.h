@@ -49,6 +49,10 @@ int LoadPatchInto(GameTables& tables, std::string& name, int fromCommandLine);
 int LoadPatchImage(std::string& name, const std::string& fullName,
                    std::span<const std::uint8_t> bytes, int fromCommandLine);
 
+// The same into the given (allocated) tables.
+int LoadPatchImageInto(GameTables& tables, std::string& name, const std::string& fullName,
+                       std::span<const std::uint8_t> bytes, int fromCommandLine);
+
 // The bytes SavePatch writes for the current tables: format 4 in profiles 1
 // and 2, format 2 in profile 0.
 std::vector<std::uint8_t> PatchImage();

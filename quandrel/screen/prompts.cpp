@@ -158,12 +158,18 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
 }
 
 void ShowMessage(std::string_view message, int attr) {
+    if (ShowMessageThenKey(message, attr) == 0) {
+        KeyRead();
+    }
+}
+
+int ShowMessageThenKey(std::string_view message, int attr) {
     const int w = (static_cast<int>(message.size()) + 4) / 2;
     const SavedRect saved(BoxRows);
     const ScreenRect box = CentredBox(w);
     const BoxFocus focus({box, WithShadow(box)});
     OpenCentredBox(w, static_cast<uint8_t>(attr), message);
-    WaitForKey();
+    return KeyRead();
 }
 
 void WaitForKey() {

@@ -23,6 +23,10 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
 // StatusError, ...) until a key is pressed.
 void ShowMessage(std::string_view message, int attr);
 
+// The same, returning the key that closed the box for the caller to act on:
+// its first code (0 for an extended key, whose second code is still to be read).
+int ShowMessageThenKey(std::string_view message, int attr);
+
 // Waits for one key; of an extended key the second code is read as well, so
 // that it is not taken for the next key.
 void WaitForKey();

@@ -15,6 +15,7 @@
 #include "screen/editor_state.h"
 #include "settings/editor_settings.h"
 #include "settings/file_names.h"
+#include "startup/diff_command.h"
 #include "tables/exe_io.h"
 #include "tables/game_version.h"
 #include "tables/status.h"
@@ -178,9 +179,24 @@ bool TablesFitExecutable() {
     return false;
 }
 
+// Whether option `at` is "-diff" followed by the file to compare with.
+bool DiffHasFile(int at, int argCount, char** args) {
+    return at + 1 < argCount && args[at + 1][0] != '-';
+}
+
 // Every option with its file name, before any is carried out: a command line
-// with a mistake does nothing. False after the message and the usage text.
+// with a mistake does nothing. "-diff" takes an optional file name and stands
+// alone. False after the message and the usage text.
 bool OptionsValid(int next, int argCount, char** args) {
+    if (next < argCount && IsDiffOption(args[next])) {
+        const int after = next + (DiffHasFile(next, argCount, args) ? 2 : 1);
+        if (after >= argCount) {
+            return true;
+        }
+        ConPrint("  Cannot parse command \"%s\"!\n", args[after]);
+        PrintUsage();
+        return false;
+    }
     for (; next < argCount; next += 2) {
         if (!IsLoad(args[next]) && !IsSave(args[next])) {
             ConPrint("  Cannot parse command \"%s\"!\n", args[next]);
@@ -208,10 +224,13 @@ void PrintBanner() {
 
 void PrintUsage() {
     ConPrint("\n  Here is the proper command line syntax for Quandrel:\n\n");
-    ConPrint("\tquandrel [doompath] [-load <patchname>] [-save <patchname>]\n\n");
+    ConPrint("\tquandrel [doompath] [-load <patchname>] [-save <patchname>]\n");
+    ConPrint("\tquandrel [doompath] -diff [<file>]\n\n");
     ConPrint("\tdoompath            optional: specify the path for doom.exe\n");
     ConPrint("\t-load <patchname>   load a new patch file into doom.exe\n");
     ConPrint("\t-save <patchname>   save a patch file of the current doom.exe\n");
+    ConPrint("\t-diff [<file>]      list what doom.exe changes from the default patch\n");
+    ConPrint("\t                    (or from a patch file or another doom.exe)\n");
 }
 
 FindGameOutcome FindGame(int argCount, char** args) {
@@ -231,8 +250,10 @@ FindGameOutcome FindGame(int argCount, char** args) {
     // 1); a plain start of the editor that stops there ends with 0 (it was
     // asked for nothing more).
     const bool patchWork = PatchWorkAsked(next, argCount, args);
-    const FindGameOutcome notDone{false, patchWork ? 1 : 0};
-    const FindGameOutcome failed{false, 1};
+    // A comparison ends as diff does: 2 for any trouble.
+    const bool diff = DiffAsked(argCount, args);
+    const FindGameOutcome notDone{false, diff ? DiffTrouble : patchWork ? 1 : 0};
+    const FindGameOutcome failed{false, diff ? DiffTrouble : 1};
 
     const std::string exe =
         FindGameFile(gameDir, haveDir, settings.doomexe, "exe",
@@ -267,6 +288,10 @@ FindGameOutcome FindGame(int argCount, char** args) {
     }
     if (next >= argCount) {
         return FindGameOutcome{true, 0};
+    }
+    if (diff) {
+        return FindGameOutcome{false,
+                               DiffOption(DiffHasFile(next, argCount, args) ? args[next + 1] : "")};
     }
     FindGameOutcome batch{false, 0};
     for (; next < argCount; next += 2) {

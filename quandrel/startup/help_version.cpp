@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* HelpText =
     "Usage: quandrel [doompath] [-load <patchname>] [-save <patchname>]\n"
+    "       quandrel [doompath] -diff [<file>]\n"
     "Edits the tables compiled into Doom's DOS executable (things, frames, sounds,\n"
     "sprite names, ammunition, weapons, text strings) full-screen in the terminal,\n"
     "and saves, loads and merges patch files.\n"
@@ -18,6 +19,9 @@ constexpr const char* HelpText =
     "                      else the current directory\n"
     "  -load <patchname>   load a patch file into the executable, then end\n"
     "  -save <patchname>   save the executable's tables as a patch file, then end\n"
+    "  -diff [<file>]      print what the executable changes from the default patch\n"
+    "                      (or from a patch file or another executable), then end;\n"
+    "                      exit 0 when nothing differs, 1 when something does\n"
     "  -h, --help          show this help and end\n"
     "  --version           show the version and end\n"
     "\n"

@@ -1,5 +1,6 @@
 #include "startup/run_editor.h"
 
+#include "editor/change_log.h"
 #include "editor/editor_loop.h"
 #include "patch/patch_file.h"
 #include "platform/console/console.h"
@@ -9,6 +10,7 @@
 #include "screen/editor_state.h"
 #include "settings/editor_settings.h"
 #include "sound/sb_driver.h"
+#include "startup/diff_command.h"
 #include "startup/find_game.h"
 #include "startup/help_version.h"
 #include "startup/read_settings.h"
@@ -16,15 +18,16 @@
 #include "tables/game_tables.h"
 #include "tables/version_profile.h"
 
-int RunEditor(int argCount, char** args) {
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argCount, args)) {
-        return *answered;
-    }
+namespace {
+
+// Start-up, then the editor or the batch work; the exit code. `failure` is
+// the code of a run that could not start.
+int StartAndRun(int argCount, char** args, int failure) {
     // Allocation also zeroes every table, the thing slots included, before the
     // configuration is read.
     if (!AllocateGameTables(Tables())) {
         ConPrint("Out of memory!\n");
-        return 1;
+        return failure;
     }
     Settings().startDirectory = DosGetCwd();
     // A setting that could not be read may have named another executable or
@@ -32,7 +35,7 @@ int RunEditor(int argCount, char** args) {
     if (!ReadSettings()) {
         ConPrint("Correct Quandrel.ini first: nothing was read or written.\n");
         FreeTables();
-        return 1;
+        return failure;
     }
     const FindGameOutcome found = FindGame(argCount, args);
     if (found.editorStarts) {
@@ -43,6 +46,25 @@ int RunEditor(int argCount, char** args) {
     return found.exitCode;
 }
 
+} // namespace
+
+int RunEditor(int argCount, char** args) {
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argCount, args)) {
+        return *answered;
+    }
+    if (!DiffAsked(argCount, args)) {
+        return StartAndRun(argCount, args, 1);
+    }
+    // A comparison prints only itself on standard output; start-up's messages
+    // are shown when it could not be made.
+    DiffConsole console;
+    const int result = StartAndRun(argCount, args, DiffTrouble);
+    if (result == DiffTrouble) {
+        console.Show();
+    }
+    return result;
+}
+
 bool ResetRun() {
     PlatformReset();
     CloseExecutable();
@@ -50,6 +72,7 @@ bool ResetRun() {
     ResetSettings();
     ResetPatchNoticeFunction();
     EditorReset();
+    ChangeLogReset();
     SoundPlayReset();
     SbReset();
     return AllocateGameTables(Tables());

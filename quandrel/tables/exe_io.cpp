@@ -203,6 +203,23 @@ bool LoadTables() {
     return ReadTables(CurrentProfile());
 }
 
+bool TablesFromExecutableImage(GameTables& tables, std::span<const std::uint8_t> file) {
+    const VersionProfile& profile = CurrentProfile();
+    if (TableOutsideExecutable(static_cast<std::int64_t>(file.size()))) {
+        return false;
+    }
+    std::size_t position = 0;
+    for (const ExeStep& step : ExeLayout) {
+        if (step.offset != nullptr) {
+            position = static_cast<std::size_t>(profile.*step.offset);
+        }
+        const TableSection section = SectionOf(tables, profile, step.table);
+        SectionFromBytes(section, file.subspan(position, SectionBytes(section)));
+        position += SectionBytes(section);
+    }
+    return true;
+}
+
 bool WriteTables() {
     if (executable == nullptr || TableOutsideExecutable(ExecutableSize())) {
         return false;

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "tables/game_tables.h"
 
 // The game's executable, opened once at start-up for reading and writing and
 // kept open until the program ends. The tables are read from it and written
@@ -36,6 +39,11 @@ std::optional<TablePlace> TableOutsideExecutable(std::int64_t size);
 // the executable. Returns false, with every table as it was, when a table
 // lies outside the file or a position or a read failed.
 bool LoadTables();
+
+// Replaces every table of `tables` with the bytes at the current profile's
+// offsets in `file`, the whole content of another executable. False, with
+// the tables as they were, when a table lies outside it.
+bool TablesFromExecutableImage(GameTables& tables, std::span<const std::uint8_t> file);
 
 // Writes every table of the current profile back to the same places and
 // forces the bytes out to the disk before returning. The executable is

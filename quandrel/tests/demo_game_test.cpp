@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_helpers.h"
 #include "startup/run_editor.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -143,6 +144,10 @@ TEST_F(DemoGameTest, BatchModeRunsOnTheDemo) {
     const std::vector<std::uint8_t> before = ReadFileBytes(Game("doom2.exe"));
     ASSERT_EQ(RunProgram(QUANDREL_BINARY, {"-load", "copy.qvr"}, Game(""), log), 0) << log;
     EXPECT_EQ(ReadFileBytes(Game("doom2.exe")), before);
+    // The unedited demo holds its defaults: nothing to list.
+    const SplitRun diff = RunSplit(QUANDREL_BINARY, {"-diff"}, Game(""));
+    EXPECT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_EQ(diff.out, "0 differences\n");
 }
 
 namespace {

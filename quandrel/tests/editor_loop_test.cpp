@@ -72,8 +72,8 @@ TEST(EditorLoop, EditsInBothBasesAndAsksBeforeQuitting) {
     EXPECT_EQ(Shot(7).Text(22, 14, 9), "BB8      "); // 3000
     EXPECT_EQ(Shot(11).Text(22, 15, 9), "FF       ");
     EXPECT_EQ(Shot(12).Text(22, 15, 11), "255        ");
-    EXPECT_TRUE(Shot(13).Contains("You have unwritten changes.  Quit?"));
-    EXPECT_FALSE(Shot(14).Contains("You have unwritten changes.  Quit?")); // n: still running
+    EXPECT_TRUE(Shot(13).Contains("You have 1 unwritten change.  Quit?"));
+    EXPECT_FALSE(Shot(14).Contains("unwritten change")); // n: still running
     EXPECT_EQ(ThingValue(Tables(), 0, ThingField::hitPoints), 255);
     EXPECT_EQ(CurrentScreen().Row(2), "Bye!");
 }
@@ -344,7 +344,7 @@ TEST(EditorLoop, SaveAsksBeforeOverwritingAndKeepsTheQuitQuestion) {
     EXPECT_EQ(Shot(20).Attr(40, 25), StatusOk);
     EXPECT_TRUE(Shot(28).Contains("File exists!  Overwrite?"));
     EXPECT_TRUE(Shot(29).Contains("written."));
-    EXPECT_TRUE(Shot(31).Contains("You have unwritten changes.  Quit?"));
+    EXPECT_TRUE(Shot(31).Contains("You have 1 unwritten change.  Quit?"));
     CloseExecutable();
 }
 
@@ -364,7 +364,7 @@ TEST(EditorLoop, LoadReplacesTheTablesOrShowsTheError) {
     EXPECT_EQ(Shot(14).Text(22, 15, 4), "100 ");
     EXPECT_EQ(Shot(25).Attr(40, 25), StatusOk) << Shot(25).Row(25);
     EXPECT_EQ(Shot(26).Text(22, 15, 4), "42  ");
-    EXPECT_TRUE(Shot(27).Contains("You have unwritten changes.  Quit?"));
+    EXPECT_TRUE(Shot(27).Contains("You have 1 unwritten change.  Quit?"));
     CloseExecutable();
 }
 

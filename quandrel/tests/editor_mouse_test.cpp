@@ -100,7 +100,7 @@ TEST(EditorMouse, AYesNoQuestionIsAnsweredByAClickOnItsWord) {
     // nothing, "No" keeps the editor, "Yes" quits.
     RunScript("{Enter}5{Enter}{Esc}{Click 1 1}{Click 40 26}{Click 42 26}{Esc}{Click 37 26}");
     const ScreenShot& asked = Shot(4);
-    EXPECT_TRUE(asked.Contains("You have unwritten changes.  Quit?"));
+    EXPECT_TRUE(asked.Contains("You have 1 unwritten change.  Quit?"));
     EXPECT_EQ(asked.Text(36, 26, 8), "Yes   No");
     EXPECT_EQ(Shot(5).cells, asked.cells);
     EXPECT_EQ(Shot(6).cells, asked.cells);
@@ -111,7 +111,7 @@ TEST(EditorMouse, AYesNoQuestionIsAnsweredByAClickOnItsWord) {
 
 TEST(EditorMouse, WithoutAMouseTheQuestionLooksAsBefore) {
     RunScript("{Enter}5{Enter}{Esc}y", false);
-    EXPECT_TRUE(Shot(4).Contains("You have unwritten changes.  Quit?"));
+    EXPECT_TRUE(Shot(4).Contains("You have 1 unwritten change.  Quit?"));
     EXPECT_EQ(Shot(4).Text(36, 26, 8), std::string(8, ' '));
 }
 

@@ -105,6 +105,30 @@ class EditorTerminalTest : public ::testing::Test {
     TmuxServer tmux_;
 };
 
+// Ctrl+Z undoes and Ctrl+Y redoes, saying what, at the smallest usual
+// terminal and the full screen; neither ever suspends the editor (a stopped
+// editor shows nothing more).
+TEST_F(EditorTerminalTest, CtrlZUndoesCtrlYRedoesAndNeitherSuspends) {
+    for (const int rows : {24, 50}) {
+        SCOPED_TRACE(rows);
+        StartEditor(game_, 80, rows);
+        ASSERT_TRUE(WaitFor([&] { return Screen().find("Hit points:") != std::string::npos; }))
+            << Screen();
+        KeysUntil("F10", "Respawn frame:"); // the about box has gone
+        KeysUntil("Down Enter", "Enter a new value:");
+        KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+        KeysUntil("C-z", "Undone: thing 1 Player hit points 4321 -> ");
+        KeysUntil("Escape", "Respawn frame:");
+        EXPECT_EQ(Screen().find("4321"), std::string::npos) << Screen();
+        KeysUntil("C-y", "Redone: thing 1 Player hit points ");
+        // The key that closes the message acts: Esc only closes it.
+        KeysUntil("Escape", "Hit points:     4321");
+        KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
+        KeysUntil("y", "Bye!");
+        Tmux("kill-session -t editor");
+    }
+}
+
 // Alt and a letter arrives as Esc and the letter. Read as two keys, Alt+Y
 // quit the editor and dropped its unwritten changes, and Alt+W cancelled the
 // prompt and wrote the executable.
@@ -128,7 +152,7 @@ TEST_F(EditorTerminalTest, AltKeysNeitherQuitNorCancelAndLoseNoEdit) {
     EXPECT_EQ(Screen().find("Doom.exe written."), std::string::npos) << Screen();
     EXPECT_EQ(ReadFileBytes(Exe().string()), before);
     // The edit is still there, unwritten: quitting asks.
-    KeysUntil("Escape", "You have unwritten changes.  Quit?");
+    KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
 }
 
 // The mouse in a terminal of 80 x 24, where the screen is seen through a
@@ -149,11 +173,11 @@ TEST_F(EditorTerminalTest, TheMouseEditsScrollsAndAnswersThroughTheWindow) {
     Mouse("down", 40, RowShowing("   0     none"));
     ASSERT_TRUE(WaitFor([&] { return RowShowing("   0     none") == 0; })) << Screen();
     EXPECT_NE(RowShowing("   3     "), 0) << Screen();
-    KeysUntil("Escape", "You have unwritten changes.  Quit?");
+    KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
     ASSERT_NE(RowShowing("Yes   No"), 0) << Screen();
     Mouse("click", 42, RowShowing("Yes   No"));
     ASSERT_TRUE(WaitFor([&] { return Screen().find("Quit?") == std::string::npos; })) << Screen();
-    KeysUntil("Escape", "You have unwritten changes.  Quit?");
+    KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
     Mouse("click", 37, RowShowing("Yes   No"));
     ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.Path() / "after").empty(); })) << Screen();
     EXPECT_FALSE(MouseOn());
@@ -185,7 +209,7 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     // A second edit that is never written must not reach the file.
     KeysUntil("Down Enter", "Enter a new value:");
     KeysUntil("9 9 Enter", "Speed:          99");
-    KeysUntil("Escape", "You have unwritten changes.  Quit?");
+    KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
     Tmux("send-keys -t editor y");
     ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.Path() / "after").empty(); })) << Screen();
 

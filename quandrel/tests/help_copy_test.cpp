@@ -28,9 +28,11 @@ TEST(ShowHelp, ListsEveryKeyAndRestoresTheScreen) {
     const ScreenShot& shot = ScreensAtKeys().back();
     EXPECT_EQ(shot.Text(35, 12, 11), "Help Screen");
     EXPECT_EQ(shot.Text(22, 18, 20), "Esc    - quit Quandr");
-    EXPECT_EQ(shot.Text(22, 39, 20), "F8     - Thing list ");
-    EXPECT_EQ(shot.Text(22, 40, 20), std::string(20, ' ')); // exactly 22 lines
-    EXPECT_EQ(shot.Attr(22, 39), 0x3F);
+    EXPECT_EQ(shot.Text(22, 33, 20), "Ctrl+Z - undo the la");
+    EXPECT_EQ(shot.Text(22, 34, 20), "Ctrl+Y - redo the ch");
+    EXPECT_EQ(shot.Text(22, 41, 20), "F8     - Thing list ");
+    EXPECT_EQ(shot.Text(22, 42, 20), std::string(20, ' ')); // exactly 24 lines
+    EXPECT_EQ(shot.Attr(22, 41), 0x3F);
     EXPECT_EQ(CurrentScreen().cells, before.cells);
 }
 

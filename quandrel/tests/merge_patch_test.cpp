@@ -156,7 +156,7 @@ TEST(MergePatch, UnmergedOrUnchangedLeavesTheTables) {
          StatusOk},
         {"a missing patch", "absent.qvr{Enter}x", -1, "absent.qvr does not exist!", StatusError},
         {"not a patch", "junk.qvr{Enter}x", -1, "This is not a Quandrel patch file!", StatusError},
-        {"no default patch", "x", -1, "normal16.qvr does not exist!", StatusError, true},
+        {"no default patch", "x", -1, "normal16.qvr not found!", StatusError, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -52,4 +53,36 @@ void TmuxServer::Kill() const {
 void TmuxServer::Fresh() {
     Kill();
     socket = base + "-" + std::to_string(++starts);
+}
+
+namespace {
+
+std::string ShellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
+SplitRun RunSplit(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& directory) {
+    const std::filesystem::path errors = directory / ".split-stderr";
+    std::string command = "cd " + ShellQuoted(directory.string()) + " && " + ShellQuoted(program);
+    for (const std::string& arg : args) {
+        command += " " + ShellQuoted(arg);
+    }
+    command += " </dev/null 2>" + ShellQuoted(errors.string()) + "; echo \"<exit $?>\"";
+    SplitRun run;
+    run.out = RunCommand(command);
+    const std::size_t mark = run.out.rfind("<exit ");
+    if (mark != std::string::npos) {
+        run.exitCode = std::atoi(run.out.c_str() + mark + 6);
+        run.out.erase(mark);
+    }
+    run.err = ReadFile(errors);
+    std::filesystem::remove(errors);
+    return run;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Small helpers of the tests that drive programs through a shell and tmux.
 
@@ -30,3 +31,15 @@ struct TmuxServer {
     void Fresh();
     void Kill() const;
 };
+
+// What a program run by RunSplit left: its exit code (-1 when it could not
+// be told), and its standard output and standard error apart.
+struct SplitRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with its arguments in `directory`, standard input empty.
+SplitRun RunSplit(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& directory);

@@ -18,11 +18,15 @@
 
 namespace {
 
-const std::string Usage = "\n  Here is the proper command line syntax for Quandrel:\n\n"
-                          "\tquandrel [doompath] [-load <patchname>] [-save <patchname>]\n\n"
-                          "\tdoompath            optional: specify the path for doom.exe\n"
-                          "\t-load <patchname>   load a new patch file into doom.exe\n"
-                          "\t-save <patchname>   save a patch file of the current doom.exe\n";
+const std::string Usage =
+    "\n  Here is the proper command line syntax for Quandrel:\n\n"
+    "\tquandrel [doompath] [-load <patchname>] [-save <patchname>]\n"
+    "\tquandrel [doompath] -diff [<file>]\n\n"
+    "\tdoompath            optional: specify the path for doom.exe\n"
+    "\t-load <patchname>   load a new patch file into doom.exe\n"
+    "\t-save <patchname>   save a patch file of the current doom.exe\n"
+    "\t-diff [<file>]      list what doom.exe changes from the default patch\n"
+    "\t                    (or from a patch file or another doom.exe)\n";
 
 // Runs start-up in-process inside a fresh directory, keys from a script.
 class StartupTest : public ::testing::Test {

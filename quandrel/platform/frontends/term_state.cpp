@@ -108,10 +108,16 @@ bool TermStateOpen(std::FILE* out, std::FILE* in, const char* type) {
     meta(stdscr, TRUE);
     // Long enough for a key's escape sequence to arrive whole, short enough to feel immediate.
     set_escdelay(25);
-    // A PC keyboard has no flow control: Ctrl-S and Ctrl-Q are keys, never a frozen screen.
+    // A PC keyboard has no flow control: Ctrl-S and Ctrl-Q are keys, never a
+    // frozen screen. Ctrl-Z is the editor's undo key, never a suspended
+    // editor (Ctrl-C stays an interrupt).
     termios modes{};
     if (::tcgetattr(fd, &modes) == 0) {
         modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+        modes.c_cc[VDSUSP] = _POSIX_VDISABLE; // Ctrl-Y, the redo key, where it suspends
+#endif
         ::tcsetattr(fd, TCSANOW, &modes);
         def_prog_mode();
     }

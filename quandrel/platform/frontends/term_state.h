@@ -11,7 +11,8 @@
 
 // Starts the terminal library on the streams (type from TERM when null) with
 // the modes the editor needs: keys one at a time without echo, Ctrl-C still an
-// interrupt, Esc reported at once. False when the terminal cannot be used.
+// interrupt, Ctrl-Z and Ctrl-Y keys that never suspend, Esc reported at once. False when the
+// terminal cannot be used.
 bool TermStateOpen(std::FILE* out, std::FILE* in, const char* type);
 
 // Output that undoes a change made to the terminal after TermStateOpen
