@@ -1,9 +1,12 @@
 #include "editor/editor_loop.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "editor/change_log.h"
+#include "editor/change_marks.h"
+#include "editor/changes_screen.h"
 #include "editor/field_setters.h"
 #include "editor/help_copy.h"
 #include "editor/list_columns.h"
@@ -499,6 +502,66 @@ void RedoKey() {
     UndoOrRedo(ChangeLogRedo);
 }
 
+// --- The Changes screen ---
+
+// The weapon whose ammo type indexes an ammo array entry; -1 when none does.
+int WeaponOfAmmo(int ammo) {
+    for (int weapon = 0; weapon < CurrentProfile().weaponCount; ++weapon) {
+        if (WeaponValue(Tables(), weapon, WeaponField::ammoType) == ammo) {
+            return weapon;
+        }
+    }
+    return -1;
+}
+
+// Makes a value of the Changes screen the current field of its screen. The
+// fields no screen shows go to the record's first column.
+void GoToField(const FieldRef& ref) {
+    const auto at = [](ScreenId screen, int item, int field) {
+        if (JumpTo(screen, item)) {
+            EditorView(screen).fieldNumber = static_cast<int16_t>(field);
+        }
+    };
+    switch (ref.table) {
+    case ChangeTable::Thing:
+        Editor().thingColumn = ThingColumnOfRow(ref.field);
+        at(ScreenId::ThingEditor, ref.record, ref.field);
+        break;
+    case ChangeTable::Frame:
+        at(ScreenId::FrameEditor, ref.record,
+           ref.field <= static_cast<int>(FrameColumns.size()) ? ref.field : 1);
+        break;
+    case ChangeTable::Weapon:
+        at(ScreenId::WeaponEditor, ref.record, ref.field);
+        break;
+    case ChangeTable::Ammo: {
+        // Rows 2 and 3 of a weapon that uses the ammo show the arrays.
+        const int weapon = WeaponOfAmmo(ref.record);
+        at(ScreenId::WeaponEditor, weapon >= 0 ? weapon : WeaponItem(),
+           weapon >= 0 ? ref.field + 1 : 1);
+        break;
+    }
+    case ChangeTable::Sound:
+        at(ScreenId::SoundEditor, ref.record,
+           ref.field <= static_cast<int>(SoundColumns.size()) ? ref.field : 1);
+        break;
+    case ChangeTable::Sprite:
+        at(ScreenId::SpriteEditor, ref.record, 1);
+        break;
+    case ChangeTable::Text:
+        at(ScreenId::TextEditor, ref.record, 1);
+        break;
+    }
+}
+
+// F9: the list of every changed value; Enter there goes to one.
+void ChangesKey() {
+    SetLevel(RedrawLevel::None);
+    if (const std::optional<FieldRef> target = ShowChanges()) {
+        GoToField(*target);
+    }
+}
+
 // --- Extended keys ---
 
 void HelpKey() {
@@ -631,6 +694,7 @@ constexpr KeyCommand ExtendedKeys[] = {
     {KeyF1 + 5, ScreenKey<ScreenId::SpriteEditor>},
     {KeyF1 + 6, ScreenKey<ScreenId::TextEditor>},
     {KeyF1 + 7, ScreenKey<ScreenId::ThingList>},
+    {KeyF1 + 8, ChangesKey},
     {KeyHome, MoveKey<Move::Home>},
     {KeyUp, MoveKey<Move::Up>},
     {KeyPgUp, MoveKey<Move::PageUp>},
@@ -726,6 +790,7 @@ void EditorLoop() {
     Editor().redrawLevel = RedrawLevel::Full;
     RepaintScreen();
     ShowAbout();
+    ChangeMarksLoad();
     ChangeLogStart();
     pendingKey = -1;
     while (!quitRequested) {

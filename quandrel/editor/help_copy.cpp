@@ -47,7 +47,7 @@ struct KeyHelp {
     const char* description;
 };
 
-constexpr std::array<KeyHelp, 24> KeyHelpTable = {{
+constexpr std::array<KeyHelp, 25> KeyHelpTable = {{
     {"Esc", "quit Quandrel"},
     {"Enter", "edit the current field"},
     {"Space", "view/play the current field"},
@@ -72,6 +72,7 @@ constexpr std::array<KeyHelp, 24> KeyHelpTable = {{
     {"F6", "Sprite editor"},
     {"F7", "Text editor"},
     {"F8", "Thing list"},
+    {"F9", "Changes from the game (yellow)"},
 }};
 
 // --- About ---
@@ -162,13 +163,13 @@ bool AskRecordNumber(const char* question, const char* objectName, const ScreenV
 } // namespace
 
 void ShowHelp() {
-    const SavedRect saved({10, 10, 71, 44});
+    const SavedRect saved({10, 10, 71, 45});
     if (!saved.Held()) {
         ShowMessage("Out of memory!!", StatusError);
         return;
     }
     // The list of keys is what must be read; then the heading, the box.
-    const ScreenRect box = {10, 10, 70, 43};
+    const ScreenRect box = {10, 10, 70, 44};
     const BoxFocus focus({{12, 18, 68, 18 + static_cast<int>(KeyHelpTable.size()) - 1},
                           {12, 12, 68, 18 + static_cast<int>(KeyHelpTable.size()) - 1},
                           box,

@@ -79,12 +79,15 @@ ListCell ListCellAt(const ScreenView& view, int column, int row) {
 }
 
 void PutListColumns(std::span<const ListColumn> columns, int record, int row, bool current,
-                    std::string (*text)(int record, const ListColumn& column)) {
+                    std::string (*text)(int record, const ListColumn& column),
+                    bool (*changed)(int record, int fieldNumber)) {
     for (size_t n = 0; n < columns.size(); ++n) {
+        const int fieldNumber = static_cast<int>(n) + 1;
+        const bool marked = changed != nullptr && changed(record, fieldNumber);
         if (current) {
-            FieldAttr(static_cast<int>(n) + 1);
+            FieldAttr(fieldNumber, marked);
         } else {
-            ConSetAttr(PanelAttr);
+            ConSetAttr(marked ? ChangedValueAttr : PanelAttr);
         }
         const ListField& place = columns[n].place;
         PutValue(place.column, row, text(record, columns[n]), place.room);

@@ -68,9 +68,11 @@ ListCell ListCellAt(const ScreenView& view, int column, int row);
 
 // Writes every column of a record's list row as PutValue does: in the colour
 // of its field number on the cursor's row, white on blue elsewhere; `text`
-// gives a column's text for the record.
+// gives a column's text for the record; `changed` (when given) says which
+// columns differ from the game's own, shown in ChangedValueAttr off the cursor.
 void PutListColumns(std::span<const ListColumn> columns, int record, int row, bool current,
-                    std::string (*text)(int record, const ListColumn& column));
+                    std::string (*text)(int record, const ListColumn& column),
+                    bool (*changed)(int record, int fieldNumber) = nullptr);
 
 // A column's number in the current base.
 std::string ListColumnNumber(const ListColumn& column, int32_t value);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/change_marks.h"
 #include "editor/list_columns.h"
 #include "editor/list_page.h"
 #include "editor/weapon_rows.h"
@@ -16,6 +17,16 @@
 #include "tables/version_profile.h"
 
 namespace {
+
+// Whether weapon row 1..8 differs from the game's own: rows 2 and 3 show
+// the ammo arrays' entries of the weapon's ammo type.
+bool WeaponRowChanged(int weapon, int row) {
+    if (row == 2 || row == 3) {
+        const int ammo = WeaponValue(Tables(), weapon, WeaponField::ammoType);
+        return ValueChanged(ChangeTable::Ammo, ammo, row - 1);
+    }
+    return ValueChanged(ChangeTable::Weapon, weapon, row);
+}
 
 // --- The weapon screen ---
 
@@ -76,7 +87,8 @@ std::string FrameColumnText(int frame, const ListColumn& column) {
 void DrawFrameRow(int frame, int row, bool current) {
     PutText(7, row, Format("%4d", frame));
     PutName(16, row, FrameName(frame), 5, 6);
-    PutListColumns(FrameColumns, frame, row, current, FrameColumnText);
+    PutListColumns(FrameColumns, frame, row, current, FrameColumnText,
+                   [](int record, int n) { return ValueChanged(ChangeTable::Frame, record, n); });
 }
 
 constexpr ListLayout FrameListLayout = {
@@ -101,7 +113,8 @@ std::string SoundColumnText(int sound, const ListColumn& column) {
 void DrawSoundRow(int record, int row, bool current) {
     PutText(19, row, Format("%4d", record + 1));
     PutName(35, row, SoundName(record + 1), 6, 12);
-    PutListColumns(SoundColumns, record, row, current, SoundColumnText);
+    PutListColumns(SoundColumns, record, row, current, SoundColumnText,
+                   [](int sound, int n) { return ValueChanged(ChangeTable::Sound, sound, n); });
 }
 
 constexpr ListLayout SoundListLayout = {16,
@@ -122,7 +135,8 @@ std::string SpriteColumnText(int sprite, const ListColumn& column) {
 
 void DrawSpriteRow(int sprite, int row, bool current) {
     PutText(29, row, Format("%4d", sprite));
-    PutListColumns(SpriteColumns, sprite, row, current, SpriteColumnText);
+    PutListColumns(SpriteColumns, sprite, row, current, SpriteColumnText,
+                   [](int record, int n) { return ValueChanged(ChangeTable::Sprite, record, n); });
     PutName(46, row, SpriteName(sprite), 4, 8);
 }
 
@@ -166,7 +180,7 @@ void DrawWeaponScreen() {
     const int room = WeaponRows[0].value.last - WeaponRows[0].value.first + 1;
     PutValue(WeaponShownColumn, WeaponFirstLine + 2, AmmoTypeName(weapon), room);
     for (const WeaponRow& row : WeaponRows) {
-        FieldAttr(row.row);
+        FieldAttr(row.row, WeaponRowChanged(weapon, row.row));
         PutValue(row.value.first, row.line, WeaponRowValue(weapon, row),
                  row.value.last - row.value.first + 1);
         if (HasName(row)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/change_marks.h"
 #include "editor/list_columns.h"
 #include "editor/list_page.h"
 #include "platform/console/console.h"
@@ -58,7 +59,8 @@ void DrawTextRow(int record, int row, bool current) {
     }
     ConSetAttr(PanelAttr);
     PutText(5, row, Format(Editor().decimalMode ? "%6d" : "%6X", offset & 0xFFFF));
-    PutListColumns(TextColumns, record, row, current, TextColumnText);
+    PutListColumns(TextColumns, record, row, current, TextColumnText,
+                   [](int string, int n) { return ValueChanged(ChangeTable::Text, string, n); });
 }
 
 constexpr ListLayout TextListLayout = {3,           3,          77, 47, 5, "Text", "Offset   Text",

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/change_marks.h"
 #include "editor/field_setters.h"
 #include "editor/list_columns.h"
 #include "editor/list_page.h"
@@ -64,7 +65,7 @@ void DrawFieldPanel(int16_t panel, int thing, bool full) {
         if (row.panel != panel || !ThingRowShown(row)) {
             continue;
         }
-        FieldAttr(row.row);
+        FieldAttr(row.row, ValueChanged(ChangeTable::Thing, thing, row.row));
         PutValue(row.value.first, row.line,
                  FormatValue(Editor().numberFormat, ThingShownValue(thing, row.field)),
                  row.value.last - row.value.first + 1);
@@ -92,7 +93,7 @@ void DrawBitsPanel(int thing, bool full) {
             PutText(row.label, row.line, Format("%2d", row.bit));
             PutText(row.name.first, row.line, ThingBitNames[row.bit]);
         }
-        FieldAttr(row.row);
+        FieldAttr(row.row, ValueChanged(ChangeTable::Thing, thing, row.row));
         PutText(row.value.first, row.line, (bits >> row.bit) & 1u ? "[X]" : "[ ]");
     }
 }
@@ -146,7 +147,16 @@ std::string ThingColumnText(int thing, const ListColumn& column) {
 void DrawThingRow(int thing, int row, bool current) {
     PutText(7, row, Format("%4d", thing + 1));
     PutText(15, row, Format("%-18s", ThingName(thing).c_str()));
-    PutListColumns(ThingListColumns, thing, row, current, ThingColumnText);
+    PutListColumns(ThingListColumns, thing, row, current, ThingColumnText, [](int record, int n) {
+        // The list's columns show fields of the thing editor's rows.
+        const int field = ThingListColumns[static_cast<size_t>(n - 1)].field;
+        for (const ThingRow& editorRow : ThingRows) {
+            if (editorRow.field == field && editorRow.kind != RowKind::Bit) {
+                return ValueChanged(ChangeTable::Thing, record, editorRow.row);
+            }
+        }
+        return false;
+    });
 }
 
 constexpr ListLayout ThingListLayout = {

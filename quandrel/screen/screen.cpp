@@ -127,7 +127,12 @@ std::string FormatValue(const char* format, int32_t value) {
 }
 
 void FieldAttr(int n) {
-    ConSetAttr(n == CurrentView().fieldNumber ? CurrentFieldAttr : PanelAttr);
+    FieldAttr(n, false);
+}
+
+void FieldAttr(int n, bool changed) {
+    const bool current = n == CurrentView().fieldNumber;
+    ConSetAttr(current ? CurrentFieldAttr : changed ? ChangedValueAttr : PanelAttr);
 }
 
 void NameAttr(std::string_view name) {

@@ -16,10 +16,11 @@ inline constexpr uint8_t BackgroundAttr = 0x71; // with BackgroundChar
 inline constexpr uint8_t BackgroundChar = 0xB0; // light shade
 inline constexpr uint8_t PanelAttr = 0x1F;      // boxes, labels and values
 inline constexpr uint8_t CurrentFieldAttr = 0x1D;
-inline constexpr uint8_t ErrorNameAttr = 0x1C; // a name that reads "ERROR"
-inline constexpr uint8_t NoneNameAttr = 0x17;  // a name that reads "none"
-inline constexpr uint8_t PromptAttr = 0x2F;    // prompts, input boxes, the name picker
-inline constexpr uint8_t PickedAttr = 0x2D;    // the selected name in the picker
+inline constexpr uint8_t ChangedValueAttr = 0x1E; // yellow: differs from the game's own value
+inline constexpr uint8_t ErrorNameAttr = 0x1C;    // a name that reads "ERROR"
+inline constexpr uint8_t NoneNameAttr = 0x17;     // a name that reads "none"
+inline constexpr uint8_t PromptAttr = 0x2F;       // prompts, input boxes, the name picker
+inline constexpr uint8_t PickedAttr = 0x2D;       // the selected name in the picker
 
 // Border styles of DrawBox; any other value counts as DoubleBorder.
 inline constexpr int DoubleBorder = 0;
@@ -56,6 +57,9 @@ std::string FormatValue(const char* format, int32_t value);
 // The current attribute for field n: highlighted when it is the current
 // screen's current field.
 void FieldAttr(int n);
+// The same for a value that may differ from the game's own: yellow when it
+// does, unless it is the current field.
+void FieldAttr(int n, bool changed);
 
 // The current attribute for a name: light red for "ERROR", light grey for
 // "none", else white.

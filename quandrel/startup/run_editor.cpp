@@ -1,6 +1,7 @@
 #include "startup/run_editor.h"
 
 #include "editor/change_log.h"
+#include "editor/change_marks.h"
 #include "editor/editor_loop.h"
 #include "patch/patch_file.h"
 #include "platform/console/console.h"
@@ -73,6 +74,7 @@ bool ResetRun() {
     ResetPatchNoticeFunction();
     EditorReset();
     ChangeLogReset();
+    ChangeMarksReset();
     SoundPlayReset();
     SbReset();
     return AllocateGameTables(Tables());

@@ -13,6 +13,8 @@
 #include "platform/frontends/headless.h"
 #include "screen/editor_state.h"
 #include "screen/item_names.h"
+#include "screen/screen.h"
+#include "screen_files.h"
 #include "settings/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -230,3 +232,55 @@ TEST(UndoRedo, AStepHoldsOnlyWhatItChanged) {
 }
 
 } // namespace
+
+// --- The Changes screen and the colours ---
+
+namespace {
+
+bool AnyCellIn(const ScreenShot& shot, uint8_t attr) {
+    return shot.RowWithAttr(attr) != 0;
+}
+
+} // namespace
+
+// After a merge and an edit, F9 lists the three changed values in record
+// order, written or not; Enter goes to one on its screen; the screens show
+// changed values in yellow.
+TEST(ChangesScreen, ListsEveryChangeAndEnterGoesToIt) {
+    TempDir dir;
+    StartWithPatches(dir, "mmod.qvr{Enter}.{Down}{Enter}5{Enter}{F9}{Esc}w.{F9}{Down}{Down}{Enter}"
+                          "{F8}{Esc}");
+    EditorLoop();
+    EXPECT_EQ(HeadlessKeysLeft(), 0u);
+    const std::vector<ScreenShot>& shots = ScreensAtKeys();
+    const std::size_t count = shots.size();
+    // The list before the write, then after it (on the key that moves down).
+    const ScreenShot& unwritten = shots[count - 9];
+    EXPECT_NE(unwritten.Row(8).find("thing 1 Player"), std::string::npos) << unwritten.Row(8);
+    EXPECT_NE(unwritten.Row(8).find("unwritten"), std::string::npos);
+    EXPECT_TRUE(ShowsScreen(shots[count - 5], "changes_screen_written"));
+    // Enter went to thing 6's mass; the thing list marks the changed values.
+    EXPECT_EQ(EditorView(ScreenId::ThingEditor).itemIndex, 5);
+    EXPECT_EQ(EditorView(ScreenId::ThingEditor).fieldNumber, 9);
+    const ScreenShot& list = shots[count - 1];
+    const int row = list.RowWithAttr(ChangedValueAttr);
+    ASSERT_NE(row, 0);
+    EXPECT_NE(list.Row(row).find(ThingName(0)), std::string::npos) << list.Row(row);
+    CloseExecutable();
+}
+
+// Without the default patch F9 says which file is needed and how it is
+// made, and no value is marked.
+TEST(ChangesScreen, WithoutTheDefaultPatchSaysWhatIsNeeded) {
+    TempDir dir;
+    StartEditorWithExecutable(1, "{F10}{Down}{Enter}5{Enter}{Down}{F9}x{Esc}y", dir.Path());
+    ASSERT_TRUE(SetCurrentVersionCode(1));
+    Settings().patchdir = dir.Path().string();
+    EditorLoop();
+    const std::vector<ScreenShot>& shots = ScreensAtKeys();
+    const ScreenShot& missing = shots[shots.size() - 3];
+    EXPECT_TRUE(missing.Contains("normal16.qvr not found!"));
+    EXPECT_TRUE(missing.Contains("quandrel -save normal16.qvr"));
+    EXPECT_FALSE(AnyCellIn(shots[shots.size() - 4], ChangedValueAttr));
+    CloseExecutable();
+}

@@ -68,11 +68,11 @@ TEST(DemoGameInDos, RunShowsTheWrittenValue) {
     ASSERT_TRUE(ResetRun());
     // The thing list, down to the Imp (thing 12), its hit points typed and
     // written, the game run, the editor left.
-    std::string script = "{F9}{F8}";
+    std::string script = "{F10}{F8}";
     for (int i = 0; i < 11; ++i) {
         script += "{Down}";
     }
-    script += "{Enter}{Down}{Enter}4321{Enter}w{F9}r{Esc}";
+    script += "{Enter}{Down}{Enter}4321{Enter}w{F10}r{Esc}";
     HeadlessStart(script);
     TraceScreensAtKeys();
     std::string gameArg = game.string();

@@ -22,9 +22,9 @@
 namespace {
 
 // The editor opens under the about box, which may wait for a key: every
-// script starts with F9, which closes the box or, without one, does nothing.
+// script starts with F10, which closes the box or, without one, does nothing.
 std::string Keys(std::string_view script) {
-    return "{F9}" + std::string(script);
+    return "{F10}" + std::string(script);
 }
 
 // Runs the editor on the fixture with a key script that must end it.
@@ -223,7 +223,7 @@ TEST(EditorLoop, ValuesClearTheirCellsUpToTheNextColumnAndAreCutThere) {
 // --- Keys without a command, and repaint levels ---
 
 TEST(EditorLoop, KeysWithoutACommandDoNothing) {
-    RunScript(1, "{F9}{F10}{Ins}{Del}{#5}zq{Esc}");
+    RunScript(1, "{F10}{F10}{Ins}{Del}{#5}zq{Esc}");
     for (size_t k = 1; k < 8; ++k) {
         EXPECT_EQ(Shot(k).cells, Shot(0).cells) << k;
     }

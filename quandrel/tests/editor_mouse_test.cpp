@@ -18,9 +18,9 @@
 namespace {
 
 // Runs the editor on the fixture (profile 1) with a key script that must end
-// it; the about box the editor may open with is closed by F9 first.
+// it; the about box the editor may open with is closed by F10 first.
 void RunScript(std::string_view script, bool mouse = true) {
-    StartEditorFixture(1, "{F9}" + std::string(script));
+    StartEditorFixture(1, "{F10}" + std::string(script));
     KeySetMouseActive(mouse);
     EditorLoop();
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
@@ -76,7 +76,7 @@ TEST(EditorMouse, AClickPicksAWeaponRow) {
 // by three rows, as far as the screen goes; the next key brings the current
 // field back into sight.
 TEST(EditorMouse, TheWheelMovesTheWindowOfASmallTerminal) {
-    std::string script = "{F9}";
+    std::string script = "{F10}";
     for (int i = 0; i < 10; ++i) {
         script += "{WheelDown 40 10}";
     }
@@ -118,7 +118,7 @@ TEST(EditorMouse, WithoutAMouseTheQuestionLooksAsBefore) {
 // Message boxes, number prompts and the name picker read keys only: a click
 // there does nothing and waits on.
 TEST(EditorMouse, LoopsThatReadKeysIgnoreTheMouse) {
-    RunScript("w{Click 40 25}{Double 40 25}{F9}{Enter}{Click 22 15}{WheelDown 40 25}7{Enter}"
+    RunScript("w{Click 40 25}{Double 40 25}{F10}{Enter}{Click 22 15}{WheelDown 40 25}7{Enter}"
               "g{Click 40 20}{Esc}{Esc}y");
     EXPECT_TRUE(Shot(1).Contains("No changes made!"));
     EXPECT_EQ(Shot(2).cells, Shot(1).cells);

@@ -110,7 +110,7 @@ TEST(ShowMessage, AMessageWiderThanTheScreenStaysInsideIt) {
 }
 
 TEST(ShowMessage, AnExtendedKeyIsReadWhole) {
-    StartScreen("{F9}q");
+    StartScreen("{F10}q");
     ShowMessage("Hello", StatusError);
     EXPECT_EQ(KeyRead(), 'q');
 }

@@ -129,6 +129,28 @@ TEST_F(EditorTerminalTest, CtrlZUndoesCtrlYRedoesAndNeitherSuspends) {
     }
 }
 
+// F9 lists the changes against the demo's default patch; Enter goes to the
+// value on its screen, at 80 x 24 and 80 x 50.
+TEST_F(EditorTerminalTest, F9ListsTheChangesAndEnterGoesToOne) {
+    for (const int rows : {24, 50}) {
+        SCOPED_TRACE(rows);
+        StartEditor(game_, 80, rows);
+        ASSERT_TRUE(WaitFor([&] { return Screen().find("Hit points:") != std::string::npos; }))
+            << Screen();
+        KeysUntil("F10", "Respawn frame:");
+        KeysUntil("Down Enter", "Enter a new value:");
+        KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+        KeysUntil("F3", "Number   Name     # sub#");
+        KeysUntil("F9", "thing 1 Player");
+        EXPECT_NE(Screen().find("unwritten"), std::string::npos) << Screen();
+        KeysUntil("Enter", "Hit points:     4321");
+        EXPECT_EQ(Screen().find("Number   Name     # sub#"), std::string::npos) << Screen();
+        KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
+        KeysUntil("y", "Bye!");
+        Tmux("kill-session -t editor");
+    }
+}
+
 // Alt and a letter arrives as Esc and the letter. Read as two keys, Alt+Y
 // quit the editor and dropped its unwritten changes, and Alt+W cancelled the
 // prompt and wrote the executable.
@@ -139,7 +161,7 @@ TEST_F(EditorTerminalTest, AltKeysNeitherQuitNorCancelAndLoseNoEdit) {
          "; echo editor ended; sleep 60\"");
     ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
         << Screen();
-    KeysUntil("F9", "Thing Name: Player");
+    KeysUntil("F10", "Thing Name: Player");
     KeysUntil("Down Enter", "Enter a new value:");
     KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
     Tmux("send-keys -t editor M-y");
@@ -164,7 +186,7 @@ TEST_F(EditorTerminalTest, TheMouseEditsScrollsAndAnswersThroughTheWindow) {
     StartEditor(game_, 80, 24);
     ASSERT_TRUE(WaitFor([&] { return Screen().find("Hit points:") != std::string::npos; }))
         << Screen();
-    KeysUntil("F9", "Respawn frame:"); // the about box has gone
+    KeysUntil("F10", "Respawn frame:"); // the about box has gone
     EXPECT_TRUE(MouseOn());
     Mouse("double", 22, RowShowing("Hit points:"));
     KeysUntil("", "Enter a new value:");
@@ -189,7 +211,7 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     StartEditor(game_, 80, 50);
     ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
         << Screen();
-    KeysUntil("F9", "Thing Name: Player"); // closes the about box if one is open
+    KeysUntil("F10", "Thing Name: Player"); // closes the about box if one is open
     KeysUntil("F3", "Number   Name     # sub#");
     KeysUntil("F5", "Number  Offset   Name");
     KeysUntil("F2", "Thing Number: 1");
@@ -204,7 +226,7 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
     KeysUntil("w", "Doom.exe written.");
     Tmux("resize-window -t editor -x 80 -y 50");
-    KeysUntil("F9", "Thing Number: 1");
+    KeysUntil("F10", "Thing Number: 1");
     ASSERT_EQ(Screen().find("Doom.exe written."), std::string::npos);
     // A second edit that is never written must not reach the file.
     KeysUntil("Down Enter", "Enter a new value:");
@@ -295,7 +317,7 @@ std::vector<ScreenShot> HeadlessRun(const fs::path& game, const std::string& scr
 // view, and the executable changes in exactly the two fields.
 TEST_F(EditorTerminalTest, EverySizeShowsTheCurrentRowAndTheBoxesAndEditsExactly) {
     const std::vector<Step> session = {
-        {"F9", "{F9}"},                // the about box closes
+        {"F10", "{F10}"},              // the about box closes
         {"F8", "{F8}"},                // the thing list
         Repeat("Down", "{Down}", 29),  // thing 30, past the first window
         {"Enter", "{Enter}"},          // its editor
@@ -306,12 +328,12 @@ TEST_F(EditorTerminalTest, EverySizeShowsTheCurrentRowAndTheBoxesAndEditsExactly
         Repeat("Down", "{Down}", 15),  // bit 15, below the window
         {"Enter", "{Enter}"},          // toggled
         {"w", "w"},                    // written
-        {"F9", "{F9}"},                // the message closes
+        {"F10", "{F10}"},              // the message closes
         {"g", "g"},                    // the name picker
         Repeat("Down", "{Down}", 30),  // its selection far down
         {"Escape", "{Esc}"},           // closed
         {"F1", "{F1}"},                // help
-        {"F9", "{F9}"},                // closed
+        {"F10", "{F10}"},              // closed
         {"F7", "{F7}"},                // the text strings
         Repeat("Down", "{Down}", 2),   // the third
         {"Enter", "{Enter}"},          // the input box

@@ -13,10 +13,10 @@
 
 namespace {
 
-// Runs the editor on the fixture (profile 1) in a terminal of cols x rows; F9
+// Runs the editor on the fixture (profile 1) in a terminal of cols x rows; F10
 // first closes the about box.
 void RunIn(int cols, int rows, std::string_view script) {
-    StartEditorFixture(1, "{F9}" + std::string(script));
+    StartEditorFixture(1, "{F10}" + std::string(script));
     HeadlessFollowViewport(cols, rows);
     EditorLoop();
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
@@ -69,11 +69,11 @@ TEST(EditorViewport, BoxesShowWhereInputHappensAndWhatTheyAreAbout) {
           "{Down}{Enter}123{Enter}" // keys 0..5: a prompt over the thing editor
           "g" +
               pickerDowns +
-              "{Esc}"               // keys 6..37: the name picker
-              "{F1}{F9}"            // keys 38, 39: help
-              "a{F9}"               // keys 40, 41: about
-              "{F7}{Enter}ab{Esc}n" // keys 42..47: the string input box
-              "{Space}{F9}{Esc}y"); // keys 48..51: the string view box, quit
+              "{Esc}"                // keys 6..37: the name picker
+              "{F1}{F10}"            // keys 38, 39: help
+              "a{F10}"               // keys 40, 41: about
+              "{F7}{Enter}ab{Esc}n"  // keys 42..47: the string input box
+              "{Space}{F10}{Esc}y"); // keys 48..51: the string view box, quit
     ExpectTheCursorShownWherever(ScreensAtKeys());
     // The prompt and the row it edits are both in view.
     for (size_t k = 2; k <= 5; ++k) {
@@ -114,7 +114,7 @@ TEST(EditorViewport, NarrowTerminalsFollowTheCurrentField) {
 }
 
 TEST(EditorViewport, ATerminalOfTheWholeScreenShowsItAsItIs) {
-    RunIn(80, 50, "{F3}{Down}{Enter}{Esc}{F1}{F9}{F2}g{Esc}{Esc}");
+    RunIn(80, 50, "{F3}{Down}{Enter}{Esc}{F1}{F10}{F2}g{Esc}{Esc}");
     for (const ScreenShot& shot : ScreensAtKeys()) {
         std::string whole;
         for (int row = 1; row <= 50; ++row) {

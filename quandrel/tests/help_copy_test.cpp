@@ -31,7 +31,8 @@ TEST(ShowHelp, ListsEveryKeyAndRestoresTheScreen) {
     EXPECT_EQ(shot.Text(22, 33, 20), "Ctrl+Z - undo the la");
     EXPECT_EQ(shot.Text(22, 34, 20), "Ctrl+Y - redo the ch");
     EXPECT_EQ(shot.Text(22, 41, 20), "F8     - Thing list ");
-    EXPECT_EQ(shot.Text(22, 42, 20), std::string(20, ' ')); // exactly 24 lines
+    EXPECT_EQ(shot.Text(22, 42, 20), "F9     - Changes fro");
+    EXPECT_EQ(shot.Text(22, 43, 20), std::string(20, ' ')); // exactly 25 lines
     EXPECT_EQ(shot.Attr(22, 41), 0x3F);
     EXPECT_EQ(CurrentScreen().cells, before.cells);
 }

@@ -260,8 +260,8 @@ class SoundFromEditor : public SoundMachine {
   protected:
     void Run(std::string_view keys, int polls,
              const std::vector<uint8_t>& sound = FreedoomLump("DSPISTOL")) {
-        // F9 first: it closes the about box the editor may open with, or does nothing.
-        StartEditorFixture(2, "{F9}" + std::string(keys));
+        // F10 first: it closes the about box the editor may open with, or does nothing.
+        StartEditorFixture(2, "{F10}" + std::string(keys));
         pollsBeforeKeys = polls;
         soundFrontEnd = PlatformFrontEnd();
         soundPlainReadKey = soundFrontEnd.readKey;
@@ -275,7 +275,7 @@ class SoundFromEditor : public SoundMachine {
     }
     // Two sounds asked for without a card: the driver's message shows once.
     void ExpectTheCardAbsentOnce() {
-        Run("{F5}{Space}{F9}{Space}{Esc}", -1);
+        Run("{F5}{Space}{F10}{Space}{Esc}", -1);
         const std::vector<ScreenShot>& shots = ScreensAtKeys();
         ASSERT_EQ(shots.size(), 6u);
         const std::string message = "Sound Blaster Not found!  Driver not installed.";

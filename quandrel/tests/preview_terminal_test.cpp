@@ -50,7 +50,7 @@ tmux_ new-session -d -s q -x 80 -y 50 \
     "cd '$game' && env TERM=tmux-256color LANG=C.UTF-8 SDL_AUDIODRIVER=dummy '$quandrel'; sleep 60"
 screen_shows "Thing Number"
 
-tmux_ send-keys -t q F9 # closes the about box the editor may open with, or does nothing
+tmux_ send-keys -t q F10 # closes the about box the editor may open with, or does nothing
 tmux_ send-keys -t q F3
 screen_shows "Frame +Sprite +Bright +Next"
 tmux_ send-keys -t q Down Space # frame 1
@@ -166,7 +166,7 @@ class PictureInTerminal : public ::testing::Test {
              " SDL_AUDIODRIVER=dummy " + QUANDREL_BINARY + "; sleep 60\"");
         ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
             << Screen();
-        KeysUntil("F9", "Thing Name: Player");
+        KeysUntil("F10", "Thing Name: Player");
         KeysUntil("PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "Thing Name: Imp");
         KeysUntil("Right Right", "First normal frame: 253        [TROOA]");
     }
