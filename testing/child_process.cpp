@@ -45,17 +45,17 @@ std::string CaptureFile(const char* stream) {
     return pattern;
 }
 
-// The files a child's standard streams come from and go to.
-struct ChildStreams {
-    std::string in = "/dev/null";
-    std::string out = CaptureFile("out");
-    std::string err; // empty: into the output's file
-};
+// A child's standard streams: input from nothing, output captured.
+RunningChild NewStreams() {
+    RunningChild streams;
+    streams.out = CaptureFile("out");
+    return streams;
+}
 
 // In the child, before anything else: its own process group, so that the
 // time limit kills whatever it started, and the streams. Only
 // async-signal-safe calls.
-bool EnterChild(const ChildStreams& streams) {
+bool EnterChild(const RunningChild& streams) {
     setpgid(0, 0);
     const int in = open(streams.in.c_str(), O_RDONLY);
     const int out = open(streams.out.c_str(), O_WRONLY | O_TRUNC);
@@ -91,7 +91,7 @@ void Collect(pid_t pid, ChildResult& result) {
     }
 }
 
-void RemoveFiles(const ChildStreams& streams, ChildResult& result) {
+void RemoveFiles(const RunningChild& streams, ChildResult& result) {
     if (streams.in != "/dev/null") {
         std::remove(streams.in.c_str());
     }
@@ -103,7 +103,7 @@ void RemoveFiles(const ChildStreams& streams, ChildResult& result) {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void ExecChild(const ChildRequest& request, const std::vector<char*>& argv,
-                            const ChildStreams& streams) {
+                            const RunningChild& streams) {
     if (!EnterChild(streams) || (!request.workDir.empty() && chdir(request.workDir.c_str()) != 0)) {
         _exit(127);
     }
@@ -119,16 +119,19 @@ void RemoveFiles(const ChildStreams& streams, ChildResult& result) {
 } // namespace
 
 ChildResult RunChild(const ChildRequest& request) {
-    ChildResult result;
+    return FinishChild(StartChild(request));
+}
+
+RunningChild StartChild(const ChildRequest& request) {
     if (request.argv.empty() || access(request.argv[0].c_str(), X_OK) != 0) {
-        return result;
+        return RunningChild{};
     }
     std::vector<char*> argv;
     for (const std::string& arg : request.argv) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    ChildStreams streams;
+    RunningChild streams = NewStreams();
     if (!request.input.empty()) {
         streams.in = InputFile(request.input);
     }
@@ -165,16 +168,25 @@ ChildResult RunChild(const ChildRequest& request) {
     for (const std::string& name : unset) {
         unsetenv(name.c_str());
     }
-    if (pid >= 0) {
-        Collect(pid, result);
+    streams.pid = pid;
+    return streams;
+}
+
+ChildResult FinishChild(const RunningChild& child) {
+    ChildResult result;
+    if (child.out.empty()) {
+        return result; // never started
     }
-    RemoveFiles(streams, result);
+    if (child.pid >= 0) {
+        Collect(child.pid, result);
+    }
+    RemoveFiles(child, result);
     return result;
 }
 
 ChildResult RunInChild(const std::function<void()>& body) {
     ChildResult result;
-    ChildStreams streams;
+    RunningChild streams = NewStreams();
     streams.err = CaptureFile("err");
     std::fflush(stdout);
     std::fflush(stderr);

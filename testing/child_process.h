@@ -39,6 +39,18 @@ struct ChildRequest {
 
 ChildResult RunChild(const ChildRequest& request);
 
+// A child started and not yet waited for, for tests that run children side
+// by side or send one a signal. RunChild is StartChild, then FinishChild.
+struct RunningChild {
+    int pid = -1;                 // -1 when the program could not be started
+    std::string in = "/dev/null"; // the files its standard streams come from and go to
+    std::string out;
+    std::string err; // empty: into the output's file
+};
+RunningChild StartChild(const ChildRequest& request);
+// Waits for the child (killing it at the time limit) and collects its output.
+ChildResult FinishChild(const RunningChild& child);
+
 // Runs `body` in a forked child with no standard input, for code that may end
 // the process; the child ends with exit code 0 when `body` returns.
 ChildResult RunInChild(const std::function<void()>& body);

@@ -115,6 +115,7 @@ std::vector<std::pair<std::string, std::string>> FaultEnvironment(const FaultPla
         {"ASAN_OPTIONS", SanitizerOptions()},
         {"DISK_FAULT_LOG", plan.log},
         {"DISK_FAULT_KILL_AT", std::to_string(plan.killAt)},
+        {"DISK_FAULT_SIGNAL", std::to_string(plan.signal)},
         {"DISK_FAULT_FULL_AT", std::to_string(plan.fullAt)},
     };
 }

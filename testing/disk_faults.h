@@ -51,6 +51,7 @@ struct FaultPlan {
     std::string log; // the file the calls are logged to
     long killAt = 0; // the program is killed just before this call
     long fullAt = 0; // from this call on the disk is full
+    int signal = 0;  // when not 0: at killAt the program gets this signal once instead
 };
 
 // The environment that preloads the fault library with the plan.

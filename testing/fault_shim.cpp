@@ -13,6 +13,11 @@
 //                           offset: where a write lands, else -1)
 //   DISK_FAULT_KILL_AT=n    the process kills itself (SIGKILL) just before
 //                           the n-th wrapped call (counted from 1)
+//   DISK_FAULT_SIGNAL=s     instead of the kill, signal s (a number, such as
+//                           2 for SIGINT) is sent to the process once, just
+//                           before the n-th call, which then goes ahead: a
+//                           signal that the program handles, arriving at
+//                           that point
 //   DISK_FAULT_FULL_AT=n    from the n-th wrapped call on the disk is full:
 //                           every call that needs new space fails with
 //                           ENOSPC, its data dropped; rewriting bytes a file
@@ -44,6 +49,7 @@ long Setting(const char* name) {
 struct Plan {
     bool read = false;
     long killAt = 0;
+    long signal = 0; // sent at killAt instead of SIGKILL
     long fullAt = 0;
     int logFd = -1;
     long calls = 0;
@@ -54,6 +60,7 @@ Plan& CurrentPlan() {
     if (!plan.read) {
         plan.read = true;
         plan.killAt = Setting("DISK_FAULT_KILL_AT");
+        plan.signal = Setting("DISK_FAULT_SIGNAL");
         plan.fullAt = Setting("DISK_FAULT_FULL_AT");
         const char* log = std::getenv("DISK_FAULT_LOG");
         if (log != nullptr && *log != '\0') {
@@ -89,8 +96,11 @@ Outcome Count(const Call& call) {
             syscall(SYS_write, plan.logFd, line, static_cast<std::size_t>(length));
         }
     }
-    if (plan.killAt > 0 && plan.calls >= plan.killAt) {
+    if (plan.killAt > 0 && plan.signal == 0 && plan.calls >= plan.killAt) {
         raise(SIGKILL);
+    }
+    if (plan.killAt > 0 && plan.signal != 0 && plan.calls == plan.killAt) {
+        raise(static_cast<int>(plan.signal));
     }
     if (call.grows && plan.fullAt > 0 && plan.calls >= plan.fullAt) {
         return Outcome::DiskFull;

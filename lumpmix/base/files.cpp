@@ -1,5 +1,6 @@
 #include "base/files.h"
 
+#include "base/interrupts.h"
 #include "base/messages.h"
 
 #include <cerrno>
@@ -109,6 +110,28 @@ bool SetFileTime(const char* path, std::int32_t seconds) {
     return utime(path, &times) == 0;
 }
 
+bool SameFile(const char* first, const char* second) {
+    struct stat one {};
+    struct stat other {};
+    return stat(first, &one) == 0 && stat(second, &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
+bool MayChangeFile(const char* path) {
+    if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
+        return false;
+    }
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        return false;
+    }
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
 std::FILE* NewFileOpen(const char* path) {
     AtFatalEnd(RemovePending);
     const std::string directory = DirectoryOf(path);
@@ -137,8 +160,11 @@ std::FILE* NewFileOpen(const char* path) {
 }
 
 NewFileResult NewFileCommit(std::FILE* file) {
-    const Pending taken = TakePending(file);
     const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    // Naming the file is its switch: a signal that came while it was written
+    // ends the command here, and the clean-up removes the file.
+    InterruptsHold();
+    const Pending taken = TakePending(file);
     const bool closed = std::fclose(file) == 0;
     if (!flushed || !closed) {
         const int error = errno; // the reason the caller reports

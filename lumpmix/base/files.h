@@ -23,6 +23,15 @@ std::int32_t GetFileTime(const char* path);
 // Sets the file's modification time; returns false when the system refuses.
 bool SetFileTime(const char* path, std::int32_t seconds);
 
+// Whether the two paths name one file (the same spelling or not, through a
+// link or not); false when either cannot be examined.
+bool SameFile(const char* first, const char* second);
+// Whether the file may be changed: the system lets the user write it, and it
+// has a write permission bit for someone. A file marked read-only for
+// everyone is never changed, not even by the superuser, whom the system would
+// let. False with the reason in errno.
+bool MayChangeFile(const char* path);
+
 // A new file is written under a hidden temporary name in the directory of
 // its path, flushed to the disk, and only then linked to its name, which is
 // never replaced. So a command stopped half-way (even killed) leaves no

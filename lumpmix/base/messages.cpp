@@ -1,5 +1,6 @@
 #include "base/messages.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,8 @@ int cleanupCount = 0;
 
 bool cleaningUp = false;
 
-[[noreturn]] void EndProgram(int exitCode) {
+// `signalNumber`, when not 0, is the signal the process ends as killed by.
+[[noreturn]] void EndProgram(int exitCode, int signalNumber = 0) {
     // A clean-up that fails ends the program at once, without a second round.
     if (!cleaningUp) {
         cleaningUp = true;
@@ -27,7 +29,25 @@ bool cleaningUp = false;
     if (fatalEnd != nullptr) {
         fatalEnd(exitCode);
     }
+    if (signalNumber != 0) {
+        std::fflush(stdout);
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+    }
     std::exit(exitCode);
+}
+
+const char* SignalName(int signalNumber) {
+    switch (signalNumber) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
 }
 
 // Standard output is buffered when it is not a terminal; flushing it first
@@ -58,6 +78,13 @@ void InternalBug(const char* tag) {
     FlushOutput();
     std::fprintf(stderr, "\nBug: *** %s ***\nPlease report that bug.\n", tag);
     EndProgram(ExitBug);
+}
+
+void Interrupted(int signalNumber) {
+    FlushOutput();
+    std::fprintf(stderr, "\nError: *** Interrupted by %s: nothing was changed ***\n",
+                 SignalName(signalNumber));
+    EndProgram(128 + signalNumber, signalNumber);
 }
 
 void Warn(const char* format, ...) {

@@ -13,6 +13,10 @@ inline constexpr std::int16_t DefaultVerbosity = 2;
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the tag framed as an internal bug and ends the process with 246.
 [[noreturn]] void InternalBug(const char* tag);
+// Writes "\nError: *** Interrupted by <signal>: nothing was changed ***\n" to
+// standard error, runs the clean-ups as FatalError does, then ends the
+// process as killed by the signal (see interrupts.h).
+[[noreturn]] void Interrupted(int signalNumber);
 // Writes "Warning: ** <text> **\n" to standard error and returns.
 void Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the text to standard output when the verbosity level is at least `level`.

@@ -6,13 +6,16 @@
 #include "ident/identify.h"
 #include "pnames/main_pnames.h"
 #include "wad/wad_file.h"
+#include "wad/wad_lock.h"
 
 void ListWadDirectory(const char* mainWadPath, const char* pwadPath, SelectMask mask) {
+    const char* listed = pwadPath != nullptr ? pwadPath : mainWadPath;
+    // Not read while another run changes either.
+    const WadLocks locks = WadLockAll({{mainWadPath, WadUse::Read}, {listed, WadUse::Read}});
     WadFile wad;
     MemBlock<std::uint8_t> pnames = MainWadOpenPnames(wad, mainWadPath);
     WadClose(wad);
 
-    const char* listed = pwadPath != nullptr ? pwadPath : mainWadPath;
     WadOpenRead(wad, listed);
     const EntryKinds kinds = pwadPath != nullptr
                                  ? IdentifyPwad(wad, pnames.data.get(), pnames.count)

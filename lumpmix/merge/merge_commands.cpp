@@ -1,7 +1,9 @@
 #include "merge/merge_commands.h"
 
+#include "base/files.h"
 #include "base/memory.h"
 #include "base/messages.h"
+#include "base/names.h"
 #include "ident/entry_lists.h"
 #include "ident/identify.h"
 #include "merge/data_moves.h"
@@ -10,7 +12,9 @@
 #include "pnames/patch_names.h"
 #include "wad/restore_info.h"
 #include "wad/wad_file.h"
+#include "wad/wad_lock.h"
 
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -30,6 +34,13 @@ Identified OpenBoth(WadFile& main, const char* mainPath, WadFile& pwad, const ch
     WadOpenRead(pwad, pwadPath);
     kinds.pwadKinds = IdentifyPwad(pwad, pnames.data.get(), pnames.count);
     return kinds;
+}
+
+// A PWAD named for the main WAD it is merged with would be merged into itself.
+void RefuseMainWadItself(const char* mainPath, const char* pwadPath) {
+    if (SameFile(mainPath, pwadPath)) {
+        FatalError("%s is the main WAD %s itself", pwadPath, mainPath);
+    }
 }
 
 void SaySelection(SelectMask mask) {
@@ -71,10 +82,28 @@ std::int64_t DataBound(const MemBlock<WadEntry>& dir, Counted counted) {
     return bound;
 }
 
-// `data` is the most the change writes before its record; the directory may
-// gain "_MORVIK_" and a merged TEXTURE1 and PNAMES.
-InPlace PrepareInPlace(const char* path, WadFile& wad, MemBlock<WadEntry> dir, std::int64_t data) {
-    const std::int64_t appended = data + Padded(RestoreInfoSize) + (dir.count + 3LL) * WadEntrySize;
+// The entries of the directory a change writes: the merged ones, "_MORVIK_"
+// unless an earlier change left it, and `added` more that the command writes
+// after its data.
+std::int32_t FinalCount(const MemBlock<WadEntry>& dir, std::int32_t added) {
+    bool recorded = false;
+    for (std::int32_t i = 0; i < dir.count && !recorded; ++i) {
+        recorded = std::strncmp(dir[i].name, RestoreEntryName, NameLength) == 0;
+    }
+    return dir.count + added + (recorded ? 0 : 1);
+}
+
+// `data` is the most the change writes before its record. The directory it
+// writes must be one the reader takes: the limits are checked here, before
+// the file is touched.
+InPlace PrepareInPlace(const char* path, WadFile& wad, MemBlock<WadEntry> dir, std::int64_t data,
+                       std::int32_t addedEntries = 0) {
+    const std::int32_t finalCount = FinalCount(dir, addedEntries);
+    if (finalCount > WadMaxEntries) {
+        FatalError("Merged directory too big (%d entries, at most %d)", finalCount, WadMaxEntries);
+    }
+    const std::int64_t appended =
+        data + Padded(RestoreInfoSize) + static_cast<std::int64_t>(finalCount) * WadEntrySize;
     InPlace change;
     change.time = WadPrepareModify(path, wad, std::move(dir), appended, change.oldDirOffset,
                                    change.oldEntryCount, change.oldLength);
@@ -150,6 +179,8 @@ void AddWrittenEntry(WadFile& wad, const char* name, std::int32_t (*write)(WadFi
 
 void CommandMerge(const char* mainWadPath, const char* pwadPath, SelectMask mask) {
     Say(2, "Attempting to merge IWAD %s and PWAD %s\n", mainWadPath, pwadPath);
+    RefuseMainWadItself(mainWadPath, pwadPath);
+    const WadLocks locks = WadLockAll({{mainWadPath, WadUse::Change}, {pwadPath, WadUse::Read}});
     WadFile main;
     WadFile pwad;
     Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
@@ -169,6 +200,8 @@ void CommandAppend(const char* mainWadPath, const char* pwadPath, SelectMask mas
     Say(2, "Appending ");
     SaySelection(mask);
     Say(2, "from IWAD %s to PWAD %s\n", mainWadPath, pwadPath);
+    RefuseMainWadItself(mainWadPath, pwadPath);
+    const WadLocks locks = WadLockAll({{mainWadPath, WadUse::Read}, {pwadPath, WadUse::Change}});
     WadFile main;
     WadFile pwad;
     Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
@@ -186,6 +219,11 @@ void CommandAppend(const char* mainWadPath, const char* pwadPath, SelectMask mas
 void CommandJoin(const char* mainWadPath, const char* incompletePath, const char* otherPath,
                  SelectMask mask) {
     Say(2, "Merging PWAD %s into PWAD %s\n", otherPath, incompletePath);
+    if (SameFile(incompletePath, otherPath)) {
+        FatalError("%s and %s are the same WAD", incompletePath, otherPath);
+    }
+    const WadLocks locks = WadLockAll(
+        {{mainWadPath, WadUse::Read}, {incompletePath, WadUse::Change}, {otherPath, WadUse::Read}});
     WadFile main;
     WadFile other;
     WadFile incomplete;
@@ -218,7 +256,8 @@ void CommandJoin(const char* mainWadPath, const char* incompletePath, const char
     if (textures) {
         data += Padded(TexturesWriteBound()) + Padded(4 + 8LL * PnamesCount());
     }
-    const InPlace change = PrepareInPlace(incompletePath, incomplete, std::move(dir), data);
+    const InPlace change =
+        PrepareInPlace(incompletePath, incomplete, std::move(dir), data, textures ? 2 : 0);
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(incomplete, other, size);
     if (textures) {
@@ -238,6 +277,7 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
     SaySelection(mask);
     Say(2, "from IWAD %s and PWAD %s\n", mainWadPath, pwadPath);
     Say(2, "Into PWAD %s\n", outputPath);
+    const WadLocks locks = WadLockAll({{mainWadPath, WadUse::Read}, {pwadPath, WadUse::Read}});
     WadFile main;
     WadFile pwad;
     Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
@@ -250,6 +290,10 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
         FirstWad::SelectedOnly, FirstWadIs::MainWad, mask, main, std::move(kinds.mainKinds),
         ForeignMark, pwad, std::move(kinds.pwadKinds), 0);
     const std::int32_t count = dir.count;
+    // The new WAD must be one the reader takes.
+    if (count > WadMaxEntries) {
+        FatalError("Merged directory too big (%d entries, at most %d)", count, WadMaxEntries);
+    }
     const std::int64_t size = WadHeaderSize + WadSignatureSize + DataBound(dir, Counted::All) +
                               Padded(static_cast<std::int64_t>(count) * WadEntrySize);
     if (size > std::numeric_limits<std::int32_t>::max()) {

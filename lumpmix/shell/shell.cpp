@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include "base/interrupts.h"
 #include "base/messages.h"
 #include "base/names.h"
 #include "ident/entry_lists.h"
@@ -46,6 +47,7 @@ ShellState& Shell() {
 void ResetRun() {
     state = ShellState{};
     MessagesReset();
+    InterruptsReset();
     ListsReset();
     PnamesReset();
     TexturesReset();
@@ -104,6 +106,9 @@ int RunShell(int argc, const char* const* argv) {
         case CmdWad:
             FindMainWad();
             row.handler(n, args);
+            if (InterruptLate() != 0) {
+                Warn("Interrupted while the command was finishing: it was finished");
+            }
             return ExitDone;
         }
     }

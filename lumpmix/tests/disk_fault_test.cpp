@@ -10,9 +10,11 @@
 #include "tests/wad_builder.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,14 @@ struct Writing {
 };
 
 const std::string NoSpace = "No space left on device";
+
+// The time stamp PutBack gives every file.
+constexpr long OldTime = 1000000000;
+
+long ModificationTime(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_mtime) : -1;
+}
 
 // The WAD as it was: its original bytes unchanged, perhaps followed by bytes
 // that its directory does not point at.
@@ -245,6 +255,48 @@ TEST_F(DiskFaultTest, KilledAtAnyPointOfARestoreNothingIsLost) {
         const ChildResult again = Run(where, {"-restor"});
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(Differences(restored, WithoutLeftovers(Snapshot(where))), "");
+    }
+}
+
+TEST_F(DiskFaultTest, AnInterruptAtAnyPointEndsTheCommandAndKeepsTheFiles) {
+    const std::pair<int, std::string> signals[] = {
+        {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+    for (const Writing& command : WritingCommands()) {
+        SCOPED_TRACE(command.what);
+        Files after;
+        const std::vector<FileCall> calls = Rehearse(command.start, command.args, after);
+        const std::vector<long long> marks =
+            command.target.empty()
+                ? std::vector<long long>{}
+                : Marks(command.start.at(command.target).bytes, after.at(command.target).bytes);
+        const fs::path where = dir.Path() / "interrupted";
+        int stopped = 0;
+        std::size_t turn = 0;
+        for (const long point : FaultPoints(calls, command.target, marks, false)) {
+            const auto& [signal, name] = signals[turn++ % std::size(signals)];
+            SCOPED_TRACE(name + " before " + Describe(calls[static_cast<std::size_t>(point - 1)]));
+            PutBack(where, command.start);
+            const ChildResult ended = Run(where, command.args, {"", point, 0, signal});
+            if (ended.exitCode == 0) {
+                // Once it switches a file to its new contents, the command finishes.
+                EXPECT_NE(ended.err.find("Interrupted while the command was finishing"),
+                          std::string::npos)
+                    << ended.err;
+                EXPECT_EQ(Differences(after, Snapshot(where)), "");
+                continue;
+            }
+            ++stopped;
+            EXPECT_EQ(ended.exitCode, 128 + signal) << ended.out << ended.err;
+            const std::string message =
+                "\nError: *** Interrupted by " + name + ": nothing was changed ***\n";
+            EXPECT_TRUE(ended.err.ends_with(message)) << ended.err;
+            // Every file as it was, to its time stamp; no file added.
+            EXPECT_EQ(Differences(command.start, Snapshot(where)), "");
+            for (const auto& [file, state] : command.start) {
+                EXPECT_EQ(ModificationTime(where / file), OldTime) << file;
+            }
+        }
+        EXPECT_GT(stopped, 0);
     }
 }
 

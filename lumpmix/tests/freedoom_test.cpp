@@ -119,9 +119,11 @@ TEST_F(HostileWads, EndWithTheirMessageNeverACrash) {
     };
     add([](TestWad& w) { w.headerCount = 8192; }, "WAD has too many entries");
     add([](TestWad& w) { w.headerCount = -1; }, "WAD hostile.wad is empty");
-    add([](TestWad& w) { w.headerCount = 3; }, "Can't read WAD");
-    add([](TestWad& w) { w.headerDirOffset = 0x10000001; }, "WAD dir references are incorrect");
-    add([](TestWad& w) { w.headerDirOffset = 4096; }, "Can't read WAD");
+    const std::string cut = "Can't read WAD hostile.wad: it ends too soon";
+    add([](TestWad& w) { w.headerCount = 3; }, cut);
+    add([](TestWad& w) { w.headerDirOffset = 0x7FFFFFF8; }, "WAD dir references are incorrect");
+    add([](TestWad& w) { w.headerDirOffset = 0x10000001; }, cut);
+    add([](TestWad& w) { w.headerDirOffset = 4096; }, cut);
     add([](TestWad& w) { w.identification = "pwad"; }, "WAD hostile.wad has a bad header");
     const std::string outside = "WAD hostile.wad: entry D_MUSIC lies outside the file";
     add([](TestWad& w) { w.entries[0].start = 100000; }, outside);

@@ -209,9 +209,10 @@ TEST_F(RestoreTest, FilesThatWereNeverChangedAreRefused) {
     // A directory right after the header leaves no room for a record.
     TestWad tiny;
     tiny.entries = {Marker("A")};
-    const ChildResult early = Restore(dir.Write("tiny.wad", BuildWadBytes(tiny)));
+    const std::string path = dir.Write("tiny.wad", BuildWadBytes(tiny));
+    const ChildResult early = Restore(path);
     EXPECT_EQ(early.exitCode, ExitFatal);
-    EXPECT_EQ(early.err, Framed("Can't seek in WAD"));
+    EXPECT_EQ(early.err, Framed("Can't seek in WAD " + path));
 }
 
 TEST_F(RestoreTest, TheStoredWadIsRecreatedInTheCurrentDirectoryUnlessItExists) {

@@ -121,12 +121,13 @@ TEST_P(WadReadTest, RefusesBadHeadersAndDirectoryReferences) {
         {"PWAD", 8192, {}, "WAD has too many entries"},
         {"PWAD", 0x7FFFFFFF, {}, "WAD has too many entries"},
         {"PWAD", {}, -1, "WAD dir references are incorrect"},
-        {"PWAD", {}, 0x10000001, "WAD dir references are incorrect"},
+        {"PWAD", {}, 0x7FFFFFF0, "WAD dir references are incorrect"}, // ends at 2 GiB
         {"PWAD", {}, 0x7FFFFFFF, "WAD dir references are incorrect"},
-        {"PWAD", 2, {}, "Can't read WAD"},      // directory shorter than the count
-        {"PWAD", {}, 0x1000, "Can't read WAD"}, // directory past the end of the file
-        {"IW", {}, {}, "Can't read WAD"},       // truncated header
-        {"", {}, {}, "Can't read WAD"},         // empty: never mapped
+        {"PWAD", 2, {}, "Can't read WAD %s: it ends too soon"}, // directory shorter than the count
+        {"PWAD", {}, 0x1000, "Can't read WAD %s: it ends too soon"},     // directory past the end
+        {"PWAD", {}, 0x7FFFFFEF, "Can't read WAD %s: it ends too soon"}, // ends just below 2 GiB
+        {"IW", {}, {}, "Can't read WAD %s: it ends too soon"},           // truncated header
+        {"", {}, {}, "Can't read WAD %s: it ends too soon"},             // empty: never mapped
     };
     for (const Case& c : cases) {
         TestWad wad;
@@ -154,8 +155,8 @@ TEST_P(WadReadTest, RefusesBadHeadersAndDirectoryReferences) {
         WadFile file;
         WadOpenRead(file, (dir.Path() / "none.wad").c_str());
     });
-    EXPECT_EQ(missing.err,
-              Framed("Can't open WAD " + (dir.Path() / "none.wad").string() + " for reading"));
+    EXPECT_EQ(missing.err, Framed("Can't open WAD " + (dir.Path() / "none.wad").string() +
+                                  " for reading: No such file or directory"));
 }
 
 TEST_F(WadFileTest, AcceptsTheLimitsOfCountAndDirectoryOffset) {
@@ -170,23 +171,27 @@ TEST_F(WadFileTest, AcceptsTheLimitsOfCountAndDirectoryOffset) {
     EXPECT_EQ(WadFindEntry(file, "M8190"), 8190);
     WadClose(file);
 
-    // A sparse file whose directory lies at the highest offset allowed.
-    TestWad far;
-    far.entries = {Marker("FAR")};
-    Bytes bytes = BuildWadBytes(far);
-    const Bytes entry(bytes.end() - 16, bytes.end());
-    PutInt32(bytes, 8, 0x10000000);
-    bytes.resize(12);
-    const std::string farPath = dir.Write("far.wad", bytes);
-    std::filesystem::resize_file(farPath, 0x10000000);
-    {
-        std::ofstream out(farPath, std::ios::binary | std::ios::app);
-        out.write(reinterpret_cast<const char*>(entry.data()), 16);
+    // Sparse files whose directory lies far out, up to the highest offset
+    // allowed: a directory that ends at the last byte below 2 GiB, where a
+    // WAD this tool writes may put it.
+    for (const std::int32_t offset : {0x10000000, 0x10000010, 0x7FFFFFEF}) {
+        TestWad far;
+        far.entries = {Marker("FAR")};
+        Bytes bytes = BuildWadBytes(far);
+        const Bytes entry(bytes.end() - 16, bytes.end());
+        PutInt32(bytes, 8, offset);
+        bytes.resize(12);
+        const std::string farPath = dir.Write("far.wad", bytes);
+        std::filesystem::resize_file(farPath, static_cast<std::uintmax_t>(offset));
+        {
+            std::ofstream out(farPath, std::ios::binary | std::ios::app);
+            out.write(reinterpret_cast<const char*>(entry.data()), 16);
+        }
+        WadOpenRead(file, farPath.c_str());
+        EXPECT_EQ(file.dirOffset, offset);
+        EXPECT_EQ(WadFindEntry(file, "FAR"), 0);
+        WadClose(file);
     }
-    WadOpenRead(file, farPath.c_str());
-    EXPECT_EQ(file.dirOffset, 0x10000000);
-    EXPECT_EQ(WadFindEntry(file, "FAR"), 0);
-    WadClose(file);
 }
 
 TEST_P(WadReadTest, EntriesOutsideTheFileAreRefusedWhenItIsOpened) {
@@ -284,7 +289,7 @@ TEST_P(WadReadTest, AWadCutShortWhileOpenFailsItsReads) {
             read(file);
         });
         EXPECT_EQ(ended.exitCode, 251);
-        EXPECT_EQ(ended.err, Framed("Can't read WAD"));
+        EXPECT_EQ(ended.err, Framed("Can't read WAD " + path + ": it ends too soon"));
     }
 }
 
@@ -346,7 +351,7 @@ TEST_F(WadFileTest, AWriteTheFileSystemRefusesIsFatal) {
         WadClose(file);
     });
     EXPECT_EQ(ended.exitCode, 251);
-    EXPECT_EQ(ended.err, Framed("WAD write failed: File too large"));
+    EXPECT_EQ(ended.err, Framed("Can't write WAD " + path + ": File too large"));
 }
 
 TEST_F(WadFileTest, Align4PadsWithTheFixedSequence) {

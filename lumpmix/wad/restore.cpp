@@ -6,6 +6,7 @@
 #include "base/names.h"
 #include "wad/restore_info.h"
 #include "wad/wad_file.h"
+#include "wad/wad_lock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -64,8 +65,8 @@ const char* RestoreInfoFault(const FoundRecord& found) {
     }
     const std::int64_t oldDirEnd =
         info.oldDirOffset + static_cast<std::int64_t>(info.oldEntryCount) * WadEntrySize;
-    if (info.oldEntryCount < 1 || info.oldEntryCount > WadMaxEntries || info.oldDirOffset < 0 ||
-        info.oldDirOffset > WadMaxDirOffset || oldDirEnd > originalEnd) {
+    if (info.oldEntryCount < 1 || info.oldEntryCount > WadMaxEntries ||
+        !WadDirFits(info.oldDirOffset, info.oldEntryCount) || oldDirEnd > originalEnd) {
         return "old directory";
     }
     if (info.internalFlag == 0) {
@@ -129,6 +130,8 @@ void RecreateInternalWad(WadFile& wad, const RestoreInfo& info) {
 
 void CommandRestore(const char* path) {
     Say(2, "Attempting to restore WAD %s\n", path);
+    // Also checks that the WAD may be changed, before the stored WAD is written out.
+    const WadLocks locks = WadLockAll({{path, WadUse::Change}});
     WadFile wad;
     WadOpenRead(wad, path);
     const FoundRecord found = FindRestoreInfo(wad);

@@ -2,6 +2,7 @@
 
 #include "base/byte_order.h"
 #include "base/files.h"
+#include "base/interrupts.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/names.h"
@@ -95,16 +96,25 @@ bool ReadOnly(const WadFile& wad) {
     return wad.mode == WadModeRead;
 }
 
-// Ends the program for a write that failed, with the system's reason (a
-// full disk, a file too large, an input/output error).
-[[noreturn]] void WriteFailed(const char* what) {
-    FatalError("%s: %s", what, std::strerror(errno));
+// Ends the program for a write that failed, naming the WAD, with the
+// system's reason (a full disk, a file too large, an input/output error).
+[[noreturn]] void WriteFailed(const WadFile& wad, const char* what) {
+    FatalError("%s %s: %s", what, wad.path.c_str(), std::strerror(errno));
+}
+
+// Ends the program for a read that failed: with the system's reason when the
+// system gave one, else the file ended before the bytes its directory promises.
+[[noreturn]] void ReadFailed(const WadFile& wad, bool systemError) {
+    if (systemError) {
+        FatalError("Can't read WAD %s: %s", wad.path.c_str(), std::strerror(errno));
+    }
+    FatalError("Can't read WAD %s: it ends too soon", wad.path.c_str());
 }
 
 // Pushes the data a WAD open for writing holds back into the file.
 void FlushWritten(WadFile& wad) {
     if (!ReadOnly(wad) && std::fflush(wad.file) != 0) {
-        WriteFailed("WAD write failed");
+        WriteFailed(wad, "Can't write WAD");
     }
 }
 
@@ -114,9 +124,13 @@ void ForgetReadWindow(WadFile& wad) {
     wad.windowLength = 0;
 }
 
+[[noreturn]] void SeekFailed(const WadFile& wad) {
+    FatalError("Can't seek in WAD %s", wad.path.c_str());
+}
+
 void SeekStream(WadFile& wad, std::int32_t offset) {
     if (offset < 0) {
-        FatalError("Can't seek in WAD");
+        SeekFailed(wad);
     }
     wad.readPos = offset;
     if (ReadOnly(wad) || wad.streamPos == offset) {
@@ -125,18 +139,25 @@ void SeekStream(WadFile& wad, std::int32_t offset) {
     // A seek writes out what the stream holds; a failure of that is a failed write.
     FlushWritten(wad);
     if (std::fseek(wad.file, offset, SEEK_SET) != 0) {
-        FatalError("Can't seek in WAD");
+        SeekFailed(wad);
     }
     wad.streamPos = offset;
 }
 
-// Reads up to `size` bytes at `position`; returns how many were read.
+// Reads up to `size` bytes at `position`; returns how many were read. A read
+// the system refused leaves its reason in errno, which is 0 when the file
+// simply ended.
 std::int64_t ReadAt(const WadFile& wad, unsigned char* buffer, std::int64_t size,
                     std::int64_t position) {
     std::int64_t done = 0;
+    errno = 0;
     while (done < size) {
         const ssize_t got = pread(fileno(wad.file), buffer + done,
                                   static_cast<std::size_t>(size - done), position + done);
+        if (got < 0 && errno == EINTR) {
+            errno = 0;
+            continue;
+        }
         if (got <= 0) {
             break;
         }
@@ -154,9 +175,10 @@ std::int64_t ReadAt(const WadFile& wad, unsigned char* buffer, std::int64_t size
 enum class ReadUse { Look, Copy };
 
 void ReadExactly(WadFile& wad, void* buffer, std::int32_t size, ReadUse use = ReadUse::Look) {
+    InterruptCheck();
     if (wad.map.bytes != nullptr && use == ReadUse::Look) {
         if (!WadMapRead(wad.map, buffer, wad.readPos, size)) {
-            FatalError("Can't read WAD");
+            ReadFailed(wad, false);
         }
         wad.readPos += size;
         return;
@@ -170,7 +192,7 @@ void ReadExactly(WadFile& wad, void* buffer, std::int32_t size, ReadUse use = Re
         position >= wad.windowStart && position + size <= wad.windowStart + wad.windowLength;
     if (!inWindow && size >= WadWindowSize) {
         if (ReadAt(wad, bytes, size, position) != size) {
-            FatalError("Can't read WAD");
+            ReadFailed(wad, errno != 0);
         }
     } else {
         if (!inWindow) {
@@ -178,7 +200,7 @@ void ReadExactly(WadFile& wad, void* buffer, std::int32_t size, ReadUse use = Re
             wad.windowLength =
                 static_cast<std::int32_t>(ReadAt(wad, wad.window, WadWindowSize, position));
             if (wad.windowLength < size) {
-                FatalError("Can't read WAD");
+                ReadFailed(wad, errno != 0);
             }
         }
         std::memcpy(bytes, wad.window + (position - wad.windowStart),
@@ -196,7 +218,7 @@ std::int64_t FileLength(const WadFile& wad) {
     }
     struct stat info {};
     if (fstat(fileno(wad.file), &info) != 0) {
-        FatalError("Can't read WAD");
+        ReadFailed(wad, true);
     }
     return static_cast<std::int64_t>(info.st_size);
 }
@@ -208,6 +230,7 @@ void SeekWritePos(WadFile& wad) {
 
 // One piece of at most WadPieceSize bytes at the stream's current position.
 void WriteRaw(WadFile& wad, const void* piece, std::int32_t size) {
+    InterruptCheck();
     // Offsets are signed 32-bit: no WAD may reach 2 GiB.
     if (wad.writePos + static_cast<std::int64_t>(size) > Int32Max) {
         FatalError("Too big WADs");
@@ -215,7 +238,7 @@ void WriteRaw(WadFile& wad, const void* piece, std::int32_t size) {
     ForgetReadWindow(wad);
     if (std::fwrite(piece, 1, static_cast<std::size_t>(size), wad.file) !=
         static_cast<std::size_t>(size)) {
-        WriteFailed("WAD write failed");
+        WriteFailed(wad, "Can't write WAD");
     }
     wad.streamPos += size;
     wad.writePos += size;
@@ -232,7 +255,7 @@ void WriteAt(WadFile& wad, std::int32_t offset, const void* bytes, std::int32_t 
     ForgetReadWindow(wad);
     if (std::fwrite(bytes, 1, static_cast<std::size_t>(size), wad.file) !=
         static_cast<std::size_t>(size)) {
-        WriteFailed("Can't write in WAD");
+        WriteFailed(wad, "Can't write WAD");
     }
     wad.streamPos += size;
 }
@@ -260,7 +283,7 @@ void WadOpenRead(WadFile& wad, const char* path) {
     wad.streamPos = -1;
     wad.file = OpenStream(path, "rb");
     if (wad.file == nullptr) {
-        FatalError("Can't open WAD %s for reading", path);
+        FatalError("Can't open WAD %s for reading: %s", path, std::strerror(errno));
     }
     wad.mode = WadModeRead;
     wad.path = path;
@@ -290,7 +313,7 @@ void WadOpenRead(WadFile& wad, const char* path) {
         FatalError("WAD has too many entries");
     }
     wad.dirOffset = WadReadInt32(wad);
-    if (wad.dirOffset < 0 || wad.dirOffset > WadMaxDirOffset) {
+    if (!WadDirFits(wad.dirOffset, count)) {
         FatalError("WAD dir references are incorrect");
     }
     wad.dirCapacity = count;
@@ -371,7 +394,7 @@ void WadOpenModify(WadFile& wad, const char* path) {
     wad.file = OpenStream(path, "r+b");
     if (wad.file == nullptr) {
         // The directory stays allocated; the program ends here anyway.
-        FatalError("Can't append to file %s", path);
+        FatalError("Can't append to file %s: %s", path, std::strerror(errno));
     }
     BufferStream(wad);
     wad.mode = WadModeRead | WadModeWrite;
@@ -402,6 +425,11 @@ std::int32_t WadAddEntry(WadFile& wad, std::int32_t start, std::int32_t size, co
 
 void WadWriteDirectory(WadFile& wad) {
     RequireMode(wad, WadModeWrite, "WadWD");
+    // The commands check the count before they write anything: a directory
+    // the reader refuses is never written.
+    if (wad.entryCount > WadMaxEntries) {
+        InternalBug("WadWD>");
+    }
     WadAlign4(wad);
     wad.dirOffset = wad.writePos;
     for (std::int32_t i = 0; i < wad.entryCount; ++i) {
@@ -420,6 +448,11 @@ void WadWriteDirectory(WadFile& wad) {
 
 void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset) {
     RequireMode(wad, WadModeWrite, "WadSDR");
+    // Rewriting the header of a WAD changed in place switches it: from here
+    // the command finishes.
+    if (ChangedInPlace(wad)) {
+        InterruptsHold();
+    }
     WadSeek(wad, 4);
     unsigned char refs[8];
     PokeInt32(refs, count);
@@ -435,7 +468,7 @@ void WadWriteDirRefs(WadFile& wad, std::int32_t count, std::int32_t dirOffset) {
         Warn("That WAD might not be usable anymore!");
         Warn("Restore bytes 4 to 11 manually if you can.");
         errno = error;
-        WriteFailed("Failed writing WAD directory References");
+        WriteFailed(wad, "Failed writing WAD directory References of");
     }
     WadSeek(wad, wad.writePos);
     wad.entryCount = count;
@@ -447,7 +480,7 @@ void WadSetSize(WadFile& wad, std::int32_t size) {
     ForgetReadWindow(wad);
     wad.streamPos = -1;
     if (!SetFileLength(wad.file, size)) {
-        WriteFailed("Can't restore size of WAD");
+        WriteFailed(wad, "Can't restore size of WAD");
     }
     wad.maxPos = size;
     wad.writePos = size;
@@ -512,7 +545,7 @@ MemBlock<std::uint8_t> WadReadEntry(WadFile& wad, std::int32_t index) {
     // Data that cannot be in the file is refused before its block is
     // allocated, so a hostile size never asks for gigabytes.
     if (static_cast<std::int64_t>(entry.start) + entry.size > FileLength(wad)) {
-        FatalError("Can't read WAD");
+        ReadFailed(wad, false);
     }
     MemBlock<std::uint8_t> block = MemAllocBlock<std::uint8_t>(entry.size);
     WadSeek(wad, entry.start);
@@ -542,7 +575,7 @@ void WadClose(WadFile& wad) {
             FatalError("Won't overwrite existing file %s", wad.path.c_str());
         }
         if (result == NewFileResult::Failed) {
-            WriteFailed("WAD write failed");
+            WriteFailed(wad, "Can't write WAD");
         }
         return;
     }
@@ -550,7 +583,7 @@ void WadClose(WadFile& wad) {
     const bool closed = CloseStream(file);
     MemRelease(buffer);
     if (!closed && written) {
-        WriteFailed("WAD write failed");
+        WriteFailed(wad, "Can't write WAD");
     }
 }
 
@@ -612,7 +645,7 @@ void WadWriteInt16At(WadFile& wad, std::int32_t offset, std::int16_t value) {
 void WadSync(WadFile& wad) {
     RequireMode(wad, WadModeWrite, "WadSyn");
     if (!FlushToDisk(wad)) {
-        WriteFailed("WAD write failed");
+        WriteFailed(wad, "Can't write WAD");
     }
 }
 

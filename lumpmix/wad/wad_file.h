@@ -30,13 +30,20 @@ inline constexpr std::int16_t WadKindPwad = 0x5750; // "PW"
 inline constexpr std::int16_t WadKindTail = 0x4441; // "AD"
 
 inline constexpr std::int32_t WadMaxEntries = 8191;
-inline constexpr std::int32_t WadMaxDirOffset = 0x10000000;
 inline constexpr std::int32_t WadDirGrowth = 128;
 inline constexpr std::int32_t WadPieceSize = 32768;
 inline constexpr std::int32_t WadEntrySize = 16;
 inline constexpr std::int32_t WadHeaderSize = 12;
 inline constexpr std::int32_t WadSignatureSize = 20;
 inline constexpr std::int32_t WadWindowSize = 16384;
+
+// Offsets are signed 32-bit: a directory of `count` entries at `dirOffset`
+// must end below 2 GiB. It may lie anywhere there, as the directory of every
+// WAD this tool writes may.
+inline bool WadDirFits(std::int32_t dirOffset, std::int32_t count) {
+    return dirOffset >= 0 && count >= 0 &&
+           dirOffset + static_cast<std::int64_t>(count) * WadEntrySize <= 0x7FFFFFFF;
+}
 
 struct WadFile {
     std::int32_t entryCount = 0;
