@@ -6,6 +6,7 @@
 #include "tests/wad_builder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -188,6 +189,126 @@ TEST_F(HostileCommands, AResultThatWouldReach2GiBIsRefusedBeforeAnythingIsWritte
         EXPECT_EQ(ended.err, "Warning: ** entry POSSA1 might be ignored by DOOM. **\n"
                              "\nError: *** Too big WADs ***\n");
         EXPECT_TRUE(TakeSnapshot(dir.Path()) == before);
+    }
+}
+
+TEST_F(HostileCommands, AWadNamedAsTheOneItIsMergedWithIsRefusedBeforeAnythingChanges) {
+    WriteFileBytes(dir.Path() / "OTHER.WAD", BuildWadBytes(GoodPwad()));
+    fs::create_symlink("DOOM.WAD", dir.Path() / "LINK.WAD");
+    fs::create_hard_link(dir.Path() / "DOOM.WAD", dir.Path() / "HARD.WAD");
+    fs::create_symlink("GOOD.WAD", dir.Path() / "GOODLINK.WAD");
+    const std::string main = "./DOOM.WAD";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-merge", "DOOM.WAD"}, "DOOM.WAD is the main WAD " + main + " itself"},
+        {{"-merge", main}, main + " is the main WAD " + main + " itself"},
+        {{"-merge", "LINK.WAD"}, "LINK.WAD is the main WAD " + main + " itself"},
+        {{"-merge", "HARD.WAD"}, "HARD.WAD is the main WAD " + main + " itself"},
+        {{"-append", "DOOM.WAD"}, "DOOM.WAD is the main WAD " + main + " itself"},
+        {{"-append", "LINK.WAD"}, "LINK.WAD is the main WAD " + main + " itself"},
+        {{"-join", "GOOD.WAD", "GOOD.WAD"}, "GOOD.WAD and GOOD.WAD are the same WAD"},
+        {{"-join", "GOOD.WAD", "GOODLINK.WAD"}, "GOOD.WAD and GOODLINK.WAD are the same WAD"},
+    };
+    const Snapshot before = TakeSnapshot(dir.Path());
+    for (const auto& [command, message] : cases) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        const ChildResult ended = Lumpmix(command);
+        EXPECT_EQ(ended.exitCode, 251) << ended.err;
+        EXPECT_EQ(ended.err, "\nError: *** " + message + " ***\n");
+        EXPECT_TRUE(TakeSnapshot(dir.Path()) == before) << "a file changed";
+    }
+}
+
+TEST_F(HostileCommands, AWadWithoutWritePermissionIsNeverChanged) {
+    WriteFileBytes(dir.Path() / "OTHER.WAD", BuildWadBytes(GoodPwad()));
+    // A WAD that -restor would write OTHER.WAD back out of.
+    WriteFileBytes(dir.Path() / "JOINED.WAD", BuildWadBytes(GoodPwad()));
+    ASSERT_EQ(Lumpmix({"-join", "JOINED.WAD", "OTHER.WAD"}).exitCode, 0);
+    fs::remove(dir.Path() / "OTHER.WAD");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-merge", "GOOD.WAD"}, "./DOOM.WAD"},
+        {{"-append", "GOOD.WAD"}, "GOOD.WAD"},
+        {{"-join", "GOOD.WAD", "JOINED.WAD"}, "GOOD.WAD"},
+        {{"-restor", "JOINED.WAD"}, "JOINED.WAD"},
+    };
+    // Read-only for everyone: refused even when the system would let the
+    // user write it (the superuser).
+    for (const fs::perms mode : {fs::perms(0444), fs::perms(0400)}) {
+        for (const auto& [command, target] : cases) {
+            SCOPED_TRACE(command[0] + " " + command[1]);
+            fs::permissions(dir.Path() / target, mode);
+            const Snapshot before = TakeSnapshot(dir.Path());
+            const ChildResult ended = Lumpmix(command);
+            fs::permissions(dir.Path() / target, fs::perms(0644));
+            EXPECT_EQ(ended.exitCode, 251) << ended.err;
+            EXPECT_EQ(ended.err,
+                      "\nError: *** Can't append to file " + target + ": Permission denied ***\n");
+            // No file changed, and the stored WAD was not written out.
+            EXPECT_TRUE(TakeSnapshot(dir.Path()) == before) << "a file changed";
+        }
+    }
+}
+
+// Writes the WAD with its directory moved out to `dirOffset`, the bytes in
+// between a hole that takes no space on the disk.
+void WriteFarOut(const fs::path& path, const TestWad& wad, std::int32_t dirOffset) {
+    Bytes bytes = BuildWadBytes(wad);
+    const auto oldOffset = static_cast<std::size_t>(GetInt32(bytes, 8));
+    const Bytes directory(bytes.begin() + static_cast<std::ptrdiff_t>(oldOffset), bytes.end());
+    bytes.resize(oldOffset);
+    PutInt32(bytes, 8, dirOffset);
+    WriteFileBytes(path, bytes);
+    fs::resize_file(path, static_cast<std::uintmax_t>(dirOffset));
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(directory.data()),
+              static_cast<std::streamsize>(directory.size()));
+}
+
+// The length, the header and the last `tail` bytes of a file.
+struct Outline {
+    std::uintmax_t length = 0;
+    Bytes header;
+    Bytes tail;
+    bool operator==(const Outline&) const = default;
+};
+
+Outline OutlineOf(const fs::path& path, std::size_t tail) {
+    Outline outline;
+    outline.length = fs::file_size(path);
+    std::ifstream in(path, std::ios::binary);
+    outline.header.resize(12);
+    in.read(reinterpret_cast<char*>(outline.header.data()), 12);
+    outline.tail.resize(tail);
+    in.seekg(static_cast<std::streamoff>(outline.length - tail));
+    in.read(reinterpret_cast<char*>(outline.tail.data()), static_cast<std::streamsize>(tail));
+    return outline;
+}
+
+TEST_F(HostileCommands, AChangeThatPutsTheDirectoryPast256MiBIsReadAndUndone) {
+    // The directory (of a dozen entries) just below 256 MiB: every change
+    // puts its new one above.
+    const std::int32_t farOut = 0x10000000 - 256;
+    WriteFileBytes(dir.Path() / "OTHER.WAD", BuildWadBytes(GoodPwad()));
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-merge", "GOOD.WAD"}, "DOOM.WAD"},
+        {{"-append", "GOOD.WAD"}, "GOOD.WAD"},
+        {{"-join", "GOOD.WAD", "OTHER.WAD"}, "GOOD.WAD"},
+    };
+    for (const auto& [command, target] : cases) {
+        SCOPED_TRACE(command[0]);
+        const fs::path path = dir.Path() / target;
+        WriteFarOut(path, target == "DOOM.WAD" ? MainWad() : GoodPwad(), farOut);
+        const Outline before = OutlineOf(path, 4096);
+        const ChildResult changed = Lumpmix(command);
+        ASSERT_EQ(changed.exitCode, 0) << changed.err;
+        EXPECT_GT(GetInt32(OutlineOf(path, 0).header, 8), 0x10000000);
+        const ChildResult listed = Lumpmix({"-wadir", target});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        const ChildResult restored = Lumpmix({"-restor", target});
+        EXPECT_EQ(restored.exitCode, 0) << restored.err;
+        EXPECT_TRUE(OutlineOf(path, 4096) == before) << "not restored";
+        fs::remove(path);
+        WriteFileBytes(dir.Path() / "GOOD.WAD", BuildWadBytes(GoodPwad()));
+        WriteFileBytes(dir.Path() / "DOOM.WAD", BuildWadBytes(MainWad()));
     }
 }
 
