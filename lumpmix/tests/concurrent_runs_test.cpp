@@ -36,17 +36,7 @@ struct Pair {
 
 class ConcurrentRunsTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        const LumpSource iwad(Freedoom1Iwad().path);
-        const auto file = [](const TestWad& wad) {
-            return FileState{BuildWadBytes(wad), fs::perms(0644)};
-        };
-        game = new Files{
-            {"DOOM.WAD", file(SmallIwad(iwad, Freedoom1Iwad()))},
-            {"MONSTER.WAD", file(MonsterPwad(iwad, Freedoom1Iwad()))},
-            {"TEXTURES.WAD", file(TexturePwad(iwad, "JOINTEX", "JOINPAT"))},
-        };
-    }
+    static void SetUpTestSuite() { game = new Files(SmallGameFiles()); }
     static void TearDownTestSuite() { delete game; }
 
     ChildRequest Request(const std::vector<std::string>& args) const {

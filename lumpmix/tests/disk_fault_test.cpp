@@ -75,21 +75,17 @@ std::vector<long long> Marks(const Bytes& before, const Bytes& after) {
             directory, directory + count / 2 * 16};
 }
 
+// The offsets worth stopping a command at in the file it changes in place.
+std::vector<long long> MarksOf(const Writing& command, const Files& after) {
+    if (command.target.empty()) {
+        return {};
+    }
+    return Marks(command.start.at(command.target).bytes, after.at(command.target).bytes);
+}
+
 class DiskFaultTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        const LumpSource iwad(Freedoom1Iwad().path);
-        // Small WADs, so that a command can be run many times; a second PWAD
-        // with a texture set of its own, so that -join merges textures.
-        const auto file = [](const TestWad& wad) {
-            return FileState{BuildWadBytes(wad), fs::perms(0644)};
-        };
-        game = new Files{
-            {"DOOM.WAD", file(SmallIwad(iwad, Freedoom1Iwad()))},
-            {"MONSTER.WAD", file(MonsterPwad(iwad, Freedoom1Iwad()))},
-            {"TEXTURES.WAD", file(TexturePwad(iwad, "JOINTEX", "JOINPAT"))},
-        };
-    }
+    static void SetUpTestSuite() { game = new Files(SmallGameFiles()); }
     static void TearDownTestSuite() { delete game; }
 
     static const Bytes& Before(const InPlaceCommand& command) {
@@ -265,10 +261,7 @@ TEST_F(DiskFaultTest, AnInterruptAtAnyPointEndsTheCommandAndKeepsTheFiles) {
         SCOPED_TRACE(command.what);
         Files after;
         const std::vector<FileCall> calls = Rehearse(command.start, command.args, after);
-        const std::vector<long long> marks =
-            command.target.empty()
-                ? std::vector<long long>{}
-                : Marks(command.start.at(command.target).bytes, after.at(command.target).bytes);
+        const std::vector<long long> marks = MarksOf(command, after);
         const fs::path where = dir.Path() / "interrupted";
         int stopped = 0;
         std::size_t turn = 0;
@@ -332,10 +325,7 @@ TEST_F(DiskFaultTest, AWriteFailingForSpaceAtAnyPointFailsTheCommandAndKeepsTheF
         SCOPED_TRACE(command.what);
         Files after;
         const std::vector<FileCall> calls = Rehearse(command.start, command.args, after);
-        const std::vector<long long> marks =
-            command.target.empty()
-                ? std::vector<long long>{}
-                : Marks(command.start.at(command.target).bytes, after.at(command.target).bytes);
+        const std::vector<long long> marks = MarksOf(command, after);
         const fs::path where = dir.Path() / "full";
         for (const long point : FaultPoints(calls, command.target, marks, true)) {
             SCOPED_TRACE("the disk full from " +

@@ -200,3 +200,15 @@ TestWad PartialAnimationPwad(const LumpSource& iwad) {
     wad.entries = {Marker("FF_START"), WithData("NUKAGE1", iwad.Lump("NUKAGE2")), Marker("FF_END")};
     return wad;
 }
+
+Files SmallGameFiles() {
+    const LumpSource iwad(Freedoom1Iwad().path);
+    const auto file = [](const TestWad& wad) {
+        return FileState{BuildWadBytes(wad), std::filesystem::perms(0644)};
+    };
+    return Files{
+        {"DOOM.WAD", file(SmallIwad(iwad, Freedoom1Iwad()))},
+        {"MONSTER.WAD", file(MonsterPwad(iwad, Freedoom1Iwad()))},
+        {"TEXTURES.WAD", file(TexturePwad(iwad, "JOINTEX", "JOINPAT"))},
+    };
+}

@@ -3,6 +3,7 @@
 // a graphic named like a sprite).
 #pragma once
 
+#include "testing/disk_faults.h"
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
 
@@ -61,3 +62,8 @@ TestWad TexturePwad(const LumpSource& iwad, const std::string& textureName,
 
 // A PWAD that replaces only the first flat of the NUKAGE animation.
 TestWad PartialAnimationPwad(const LumpSource& iwad);
+
+// The files of a small game, for tests that run commands many times:
+// DOOM.WAD (SmallIwad), MONSTER.WAD (MonsterPwad) and TEXTURES.WAD (a
+// TexturePwad, so that -join merges textures), all of mode 0644.
+Files SmallGameFiles();
