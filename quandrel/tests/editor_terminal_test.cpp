@@ -57,12 +57,23 @@ class EditorTerminalTest : public ::testing::Test {
              " \"env TERM=tmux-256color LANG=C.UTF-8 sh -c \\\"" + script + "\\\"\"");
     }
 
-    // Sends keys and waits until the screen shows `text`.
-    void KeysUntil(const std::string& keys, const std::string& text) {
-        Tmux("send-keys -t editor " + keys);
-        ASSERT_TRUE(WaitFor([&] { return Screen().find(text) != std::string::npos; }))
-            << "after " << keys << " no \"" << text << "\":\n"
+    void KeysUntil(const std::string& keys, const std::string& text, const std::string& gone = "") {
+        ASSERT_TRUE(tmux_.KeysUntil("editor", keys, text, gone));
+    }
+
+    // Waits for the about box the editor opens with (drawn over the first
+    // screen, so the editor is reading keys), then closes it.
+    void CloseTheAboutBox(const std::string& under) {
+        ASSERT_TRUE(WaitFor([&] { return Screen().find(AboutText) != std::string::npos; }))
             << Screen();
+        KeysUntil("F10", under, AboutText);
+    }
+    static constexpr const char* AboutText = "The Doom executable table editor";
+
+    // Whether the shell has written the terminal's settings after the editor
+    // ended, and the terminal has shown everything the editor sent before.
+    bool EditorEnded() {
+        return HoldsWholeLine(dir_.Path() / "after") && Screen().find("░") == std::string::npos;
     }
 
     fs::path Exe() const { return game_ / "doom2.exe"; }
@@ -135,11 +146,9 @@ TEST_F(EditorTerminalTest, F9ListsTheChangesAndEnterGoesToOne) {
     for (const int rows : {24, 50}) {
         SCOPED_TRACE(rows);
         StartEditor(game_, 80, rows);
-        ASSERT_TRUE(WaitFor([&] { return Screen().find("Hit points:") != std::string::npos; }))
-            << Screen();
-        KeysUntil("F10", "Respawn frame:");
+        CloseTheAboutBox("Respawn frame:");
         KeysUntil("Down Enter", "Enter a new value:");
-        KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+        KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
         KeysUntil("F3", "Number   Name     # sub#");
         KeysUntil("F9", "thing 1 Player");
         EXPECT_NE(Screen().find("unwritten"), std::string::npos) << Screen();
@@ -159,17 +168,16 @@ TEST_F(EditorTerminalTest, AltKeysNeitherQuitNorCancelAndLoseNoEdit) {
     Tmux("new-session -d -s editor -x 80 -y 50 \"cd " + game_.string() +
          " && env TERM=tmux-256color LANG=C.UTF-8 " + QUANDREL_BINARY +
          "; echo editor ended; sleep 60\"");
-    ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
-        << Screen();
-    KeysUntil("F10", "Thing Name: Player");
+    CloseTheAboutBox("Thing Name: Player");
     KeysUntil("Down Enter", "Enter a new value:");
-    KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+    KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
     Tmux("send-keys -t editor M-y");
     KeysUntil("Enter", "Enter a new value:");
     Tmux("send-keys -t editor M-w 7");
     KeysUntil("", "Enter a new value:  7");
-    KeysUntil("Escape", "Hit points:     4321");
-    EXPECT_EQ(Screen().find("Enter a new value:"), std::string::npos) << Screen();
+    // Esc cancels the prompt: wait for the prompt to go, as the value it
+    // leaves was on the screen all along.
+    KeysUntil("Escape", "Hit points:     4321", "Enter a new value:");
     EXPECT_EQ(Screen().find("editor ended"), std::string::npos) << Screen();
     EXPECT_EQ(Screen().find("Doom.exe written."), std::string::npos) << Screen();
     EXPECT_EQ(ReadFileBytes(Exe().string()), before);
@@ -184,34 +192,31 @@ TEST_F(EditorTerminalTest, AltKeysNeitherQuitNorCancelAndLoseNoEdit) {
 TEST_F(EditorTerminalTest, TheMouseEditsScrollsAndAnswersThroughTheWindow) {
     const std::vector<uint8_t> before = ReadFileBytes(Exe().string());
     StartEditor(game_, 80, 24);
-    ASSERT_TRUE(WaitFor([&] { return Screen().find("Hit points:") != std::string::npos; }))
-        << Screen();
-    KeysUntil("F10", "Respawn frame:"); // the about box has gone
+    CloseTheAboutBox("Respawn frame:");
     EXPECT_TRUE(MouseOn());
     Mouse("double", 22, RowShowing("Hit points:"));
     KeysUntil("", "Enter a new value:");
-    KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+    KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
     KeysUntil("F3", "   0     none");
     Mouse("down", 40, RowShowing("   0     none"));
-    ASSERT_TRUE(WaitFor([&] { return RowShowing("   0     none") == 0; })) << Screen();
-    EXPECT_NE(RowShowing("   3     "), 0) << Screen();
-    KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
-    ASSERT_NE(RowShowing("Yes   No"), 0) << Screen();
+    ASSERT_TRUE(WaitFor([&] {
+        return RowShowing("   0     none") == 0 && RowShowing("   3     ") != 0;
+    })) << Screen();
+    // The question's answers are its last row.
+    KeysUntil("Escape", "Yes   No");
+    EXPECT_NE(Screen().find("You have 1 unwritten change.  Quit?"), std::string::npos) << Screen();
     Mouse("click", 42, RowShowing("Yes   No"));
     ASSERT_TRUE(WaitFor([&] { return Screen().find("Quit?") == std::string::npos; })) << Screen();
-    KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
+    KeysUntil("Escape", "Yes   No");
     Mouse("click", 37, RowShowing("Yes   No"));
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.Path() / "after").empty(); })) << Screen();
-    EXPECT_FALSE(MouseOn());
+    ASSERT_TRUE(WaitFor([&] { return EditorEnded() && !MouseOn(); })) << Screen();
     EXPECT_EQ(ReadFileBytes(Exe().string()), before); // quit without writing
 }
 
 TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     const std::vector<uint8_t> before = ReadFileBytes(Exe().string());
     StartEditor(game_, 80, 50);
-    ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
-        << Screen();
-    KeysUntil("F10", "Thing Name: Player"); // closes the about box if one is open
+    CloseTheAboutBox("Thing Name: Player");
     KeysUntil("F3", "Number   Name     # sub#");
     KeysUntil("F5", "Number  Offset   Name");
     KeysUntil("F2", "Thing Number: 1");
@@ -223,21 +228,23 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
         return screen.find("█") != std::string::npos &&
                screen.find("Enter a new value:") != std::string::npos;
     })) << Screen();
-    KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+    KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
     KeysUntil("w", "Doom.exe written.");
     Tmux("resize-window -t editor -x 80 -y 50");
-    KeysUntil("F10", "Thing Number: 1");
-    ASSERT_EQ(Screen().find("Doom.exe written."), std::string::npos);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string screen = Screen();
+        return screen.find("█") == std::string::npos &&
+               screen.find("Doom.exe written.") != std::string::npos;
+    })) << Screen();
+    KeysUntil("F10", "Thing Number: 1", "Doom.exe written.");
     // A second edit that is never written must not reach the file.
     KeysUntil("Down Enter", "Enter a new value:");
-    KeysUntil("9 9 Enter", "Speed:          99");
+    KeysUntil("9 9 Enter", "Speed:          99", "Enter a new value:");
     KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
     Tmux("send-keys -t editor y");
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_.Path() / "after").empty(); })) << Screen();
-
     // The terminal is as the shell had it, out of the full-screen mode.
+    ASSERT_TRUE(WaitFor([&] { return EditorEnded(); })) << Screen();
     EXPECT_EQ(ReadFile(dir_.Path() / "after"), ReadFile(dir_.Path() / "before"));
-    EXPECT_EQ(Screen().find("░"), std::string::npos) << Screen();
 
     // The demo is Doom II 1.666 (profile 2): thing 0's hit points lie 8 bytes
     // into the thing table at 650512.

@@ -45,7 +45,9 @@ class TerminalTest : public ::testing::Test {
 
     std::string Tmux(const std::string& arguments) { return tmux_.Run(arguments); }
 
-    // Starts the probe; `before` and `after` run in the shell around it.
+    // Starts the probe; `before` and `after` run in the shell around it. It
+    // is ready when its whole first screen has arrived: the terminal shows a
+    // large drawing in pieces, top to bottom, and the last cell ends it.
     void StartProbe(const std::string& childCommand = "", const std::string& ready = "probe ready",
                     const std::string& arguments = "keys.log") {
         tmux_.Fresh();
@@ -56,7 +58,26 @@ class TerminalTest : public ::testing::Test {
         Tmux("new-session -d -s probe -x 80 -y 50 \"env TERM=tmux-256color LANG=C.UTF-8 "
              "sh -c \\\"" +
              script + "\\\"\"");
-        ASSERT_TRUE(WaitFor([&] { return Screen().find(ready) != std::string::npos; })) << Screen();
+        ASSERT_TRUE(WaitFor([&] {
+            return Screen().find(ready) != std::string::npos &&
+                   (ready != "probe ready" || TextScreenShown());
+        })) << Screen();
+    }
+
+    // Whether the probe's text screen is shown whole, to its last cell.
+    bool TextScreenShown() {
+        const std::string screen = Screen();
+        return screen.find("░░╔════") != std::string::npos &&
+               screen.find("░Z\n") != std::string::npos;
+    }
+
+    // Whether the probe has ended and the shell has written the terminal's
+    // settings, with everything the probe sent shown: `shown` on the screen,
+    // the full-screen mode and the mouse reports left.
+    bool ProbeEnded(const std::string& shown) {
+        const std::string screen = Screen();
+        return HoldsWholeLine(dir_ / "after") && screen.find(shown) != std::string::npos &&
+               screen.find("░") == std::string::npos && !MouseOn();
     }
 
     std::string Screen() { return Tmux("capture-pane -p -t probe"); }
@@ -163,9 +184,11 @@ TEST_F(TerminalTest, BelowTheSmallestWindowANoticeShowsAndKeysWait) {
     EXPECT_EQ(Screen().find("░"), std::string::npos);
     // A smaller terminal than the screen shows a window onto it, with its bar.
     Tmux("resize-window -t probe -x 60 -y 20");
-    EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
-    EXPECT_EQ(Screen().find("too small"), std::string::npos);
-    EXPECT_NE(Screen().find("█"), std::string::npos) << Screen();
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string screen = Screen();
+        return screen.find("░░╔════") != std::string::npos &&
+               screen.find("█") != std::string::npos && screen.find("Needed:") == std::string::npos;
+    })) << Screen();
     SendKey("F1"); // keys act again
     EXPECT_TRUE(WaitFor([&] { return KeyLog() == "0\n59\n"; })) << KeyLog();
     Tmux("resize-window -t probe -x 80 -y 50");
@@ -175,16 +198,18 @@ TEST_F(TerminalTest, BelowTheSmallestWindowANoticeShowsAndKeysWait) {
 TEST_F(TerminalTest, PictureModeShowsThePictureAndLeavingRepaintsText) {
     StartProbe();
     SendKey("p");
-    // Red on the left half, green on the right, in the 256 colours of tmux-256color.
+    // Red on the left half, green on the right, in the 256 colours of
+    // tmux-256color, and no text left.
     ASSERT_TRUE(WaitFor([&] {
         const std::string coloured = ColouredScreen();
         return coloured.find("\x1b[48;5;196m") != std::string::npos &&
-               coloured.find("\x1b[48;5;46m") != std::string::npos;
+               coloured.find("\x1b[48;5;46m") != std::string::npos &&
+               Screen().find("░") == std::string::npos;
     })) << ColouredScreen();
-    EXPECT_EQ(Screen().find("░"), std::string::npos);
     SendKey("t");
-    EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; }));
-    EXPECT_EQ(ColouredScreen().find("\x1b[48;5;196m"), std::string::npos);
+    EXPECT_TRUE(WaitFor([&] {
+        return TextScreenShown() && ColouredScreen().find("\x1b[48;5;196m") == std::string::npos;
+    })) << ColouredScreen();
 }
 
 TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut) {
@@ -212,24 +237,25 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut) {
         StartProbe();
         EXPECT_TRUE(MouseOn());
         c.leave();
-        ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "after").empty(); })) << Screen();
+        ASSERT_TRUE(WaitFor([&] { return ProbeEnded(c.shown); })) << Screen();
         EXPECT_EQ(ReadFile(dir_ / "after"), ReadFile(dir_ / "before"));
-        EXPECT_FALSE(MouseOn());
-        const std::string screen = Screen();
-        EXPECT_EQ(screen.find("░"), std::string::npos) << screen; // full-screen mode left
-        EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
     }
 }
 
+// The child runs until the test lets it end (by making the file "go"), so
+// that the terminal can be seen as the child has it.
 TEST_F(TerminalTest, AChildGetsTheTerminalAsTheShellHadIt) {
     StartProbe("tmux display -p \\#{mouse_standard_flag} > mouse; stty -g > during; "
-               "echo child ran; sleep 0.3");
+               "echo child ran; while [ ! -e go ]; do sleep 0.05; done");
     SendKey("r");
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "during").empty(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return HoldsWholeLine(dir_ / "during") && Screen().find("child ran") != std::string::npos;
+    })) << Screen();
     EXPECT_EQ(ReadFile(dir_ / "during"), ReadFile(dir_ / "before"));
     EXPECT_EQ(ReadFile(dir_ / "mouse"), "0\n"); // no mouse reports for the child
-    EXPECT_TRUE(WaitFor([&] { return Screen().find("░░╔════") != std::string::npos; })) << Screen();
-    EXPECT_TRUE(MouseOn());
+    EXPECT_FALSE(MouseOn());
+    WriteFileBytes(dir_ / "go", {});
+    EXPECT_TRUE(WaitFor([&] { return TextScreenShown() && MouseOn(); })) << Screen();
     SendKey("F2");
     EXPECT_TRUE(WaitFor([&] { return KeyLog().find("0\n60\n") != std::string::npos; })) << KeyLog();
 }
@@ -237,7 +263,10 @@ TEST_F(TerminalTest, AChildGetsTheTerminalAsTheShellHadIt) {
 TEST_F(TerminalTest, BeforeTakingTheDisplayAQuestionLineIsTakenBack) {
     StartProbe("", "Overwrite?", "--stream");
     Tmux("send-keys -t probe n");
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(dir_ / "after").empty(); })) << Screen();
+    ASSERT_TRUE(WaitFor([&] {
+        return HoldsWholeLine(dir_ / "after") &&
+               Screen().find("Write canceled.") != std::string::npos;
+    })) << Screen();
     const std::string screen = Screen();
     EXPECT_NE(screen.find("Saving patch file:  probe.qvr\n        Write canceled.\n"),
               std::string::npos)

@@ -32,48 +32,51 @@ socket="quandrel-preview-$$"
 tmux_() { timeout 10 tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true' EXIT
 
-# Waits until the pane shows text matching the pattern (grep -E).
-screen_shows() {
-    for _ in $(seq 150); do
-        if tmux_ capture-pane -p -t q | grep -qE -- "$1"; then
+# Waits until the check named by the arguments holds (polling, up to 30 s).
+until_true() {
+    for _ in $(seq 300); do
+        if "$@"; then
             return 0
         fi
         sleep 0.1
     done
-    echo "the screen never showed: $1"
+    echo "never true: $*"
     tmux_ capture-pane -p -t q
     return 1
+}
+
+shows() { tmux_ capture-pane -p -t q | grep -qE -- "$1"; }
+screen_shows() { until_true shows "$1"; }
+
+# The picture whole, in its palette: many colours of half blocks, and no text
+# of the editor left. The terminal shows a large drawing in pieces, so these
+# are waited for, not looked at once.
+picture_shown() {
+    local colours
+    colours=$(tmux_ capture-pane -p -e -t q | grep -oE $'\e\\[[34]8;5;[0-9]+m' | sort -u | wc -l)
+    [ "$colours" -ge 5 ] && shows "[▀▄]" && ! shows "Sprite"
+}
+
+about_gone() { ! shows "The Doom executable table editor"; }
+
+# The frame list back, with no half block of the picture left.
+list_back() {
+    shows "Frame +Sprite +Bright +Next" && ! shows "[▀▄]"
 }
 
 # No sound device is needed here: SDL's dummy driver plays into nothing.
 tmux_ new-session -d -s q -x 80 -y 50 \
     "cd '$game' && env TERM=tmux-256color LANG=C.UTF-8 SDL_AUDIODRIVER=dummy '$quandrel'; sleep 60"
-screen_shows "Thing Number"
-
-tmux_ send-keys -t q F10 # closes the about box the editor may open with, or does nothing
+screen_shows "The Doom executable table editor" # the about box the editor opens with
+tmux_ send-keys -t q F10
+until_true about_gone
 tmux_ send-keys -t q F3
 screen_shows "Frame +Sprite +Bright +Next"
 tmux_ send-keys -t q Down Space # frame 1
-screen_shows "[▀▄]"
-
-# The picture in its palette: many colours of half blocks, and no text left.
-colours=$(tmux_ capture-pane -p -e -t q | grep -oE $'\e\\[[34]8;5;[0-9]+m' | sort -u | wc -l)
-if [ "$colours" -lt 5 ]; then
-    echo "the picture shows only $colours colours"
-    exit 1
-fi
-if tmux_ capture-pane -p -t q | grep -q "Sprite"; then
-    echo "text of the editor is still on the screen under the picture"
-    exit 1
-fi
+until_true picture_shown
 
 tmux_ send-keys -t q Escape
-screen_shows "Frame +Sprite +Bright +Next"
-if tmux_ capture-pane -p -t q | grep -qE "[▀▄]"; then
-    echo "half blocks remain after the picture"
-    tmux_ capture-pane -p -t q
-    exit 1
-fi
+until_true list_back
 tmux_ send-keys -t q Escape
 echo "picture shown and editor repainted"
 )SCRIPT";
@@ -150,11 +153,8 @@ class PictureInTerminal : public ::testing::Test {
 
     std::string Tmux(const std::string& arguments) { return tmux_.Run(arguments); }
     std::string Screen() { return Tmux("capture-pane -p -t q"); }
-    void KeysUntil(const std::string& keys, const std::string& text) {
-        Tmux("send-keys -t q " + keys);
-        ASSERT_TRUE(WaitFor([&] { return Screen().find(text) != std::string::npos; }))
-            << "after " << keys << " no \"" << text << "\":\n"
-            << Screen();
+    void KeysUntil(const std::string& keys, const std::string& text, const std::string& gone = "") {
+        ASSERT_TRUE(tmux_.KeysUntil("q", keys, text, gone));
     }
 
     // Starts the editor in a terminal of cols x rows with the environment
@@ -164,12 +164,17 @@ class PictureInTerminal : public ::testing::Test {
         Tmux("new-session -d -s q -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
              " \"cd " + dir_ / "game" + " && env TERM=tmux-256color LANG=C.UTF-8 " + env +
              " SDL_AUDIODRIVER=dummy " + QUANDREL_BINARY + "; sleep 60\"");
-        ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing Number:") != std::string::npos; }))
-            << Screen();
-        KeysUntil("F10", "Thing Name: Player");
-        KeysUntil("PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "Thing Name: Imp");
-        KeysUntil("Right Right", "First normal frame: 253        [TROOA]");
+        const std::string about = "The Doom executable table editor";
+        ASSERT_TRUE(WaitFor([&] { return Screen().find(about) != std::string::npos; })) << Screen();
+        KeysUntil("F10", "Thing Name: Player", about);
+        KeysUntil("PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", "Thing Name: Imp",
+                  "Thing Name: Player");
     }
+
+    // Moves to the imp's first normal frame (the field's value was shown
+    // already: the keys go in order, so the picture the next key shows is
+    // the proof) and shows its picture.
+    void ShowTheImp() { Tmux("send-keys -t q Right Right Space"); }
 
     TempDir dir_;
     TmuxServer tmux_;
@@ -182,16 +187,16 @@ TEST_F(PictureInTerminal, CellsShowTheImpPixelForPixelAtTheLargestScale) {
     for (const auto& [cols, rows] : {std::pair{80, 50}, std::pair{160, 140}}) {
         SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
         StartAtTheImp(cols, rows, "COLORTERM=truecolor");
-        Tmux("send-keys -t q Space");
-        ASSERT_TRUE(WaitFor([&] { return Screen().find("Thing") == std::string::npos; }));
-        std::string capture;
-        ASSERT_TRUE(WaitFor([&] {
-            capture = Tmux("capture-pane -p -e -N -t q");
-            return capture.find("\x1b[38;2;") != std::string::npos;
-        }));
+        ShowTheImp();
+        // The terminal shows the picture in pieces: wait for all of it.
         int scale = 0;
-        EXPECT_TRUE(
-            ShowsFrameExactly(KnownPart(HalfBlockPixels(capture, cols, rows)), imp, &scale));
+        const auto shown = [&] {
+            const std::string capture = Tmux("capture-pane -p -e -N -t q");
+            return Screen().find("Thing") == std::string::npos &&
+                   ShowsFrameExactly(KnownPart(HalfBlockPixels(capture, cols, rows)), imp, &scale);
+        };
+        WaitFor([&] { return static_cast<bool>(shown()); });
+        EXPECT_TRUE(shown());
         EXPECT_EQ(scale, LargestScale(imp, cols, 2 * rows));
         KeysUntil("Escape", "Thing Name: Imp");
     }
@@ -203,10 +208,10 @@ TEST_F(PictureInTerminal, KittyImageIsTheImpPixelForPixelAndIsDeletedAfterwards)
     StartAtTheImp(80, 50, "QUANDREL_GRAPHICS=kitty");
     const std::string sent = dir_ / "sent";
     Tmux("pipe-pane -O -t q 'cat >> " + sent + "'");
-    Tmux("send-keys -t q Space");
+    ShowTheImp();
     // The image's last piece is marked m=0.
     ASSERT_TRUE(WaitFor([&] { return ReadFile(sent).find("m=0;") != std::string::npos; }));
-    KeysUntil("Escape", "Thing Name: Imp");
+    Tmux("send-keys -t q Escape");
     ASSERT_TRUE(WaitFor([&] {
         const std::string output = ReadFile(sent);
         return output.find("\x1b_Ga=d", output.rfind("m=0;")) != std::string::npos;

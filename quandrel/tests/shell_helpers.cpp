@@ -30,8 +30,13 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+bool HoldsWholeLine(const std::filesystem::path& path) {
+    const std::string text = ReadFile(path);
+    return !text.empty() && text.back() == '\n';
+}
+
 bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         if (done()) {
             return true;
         }
@@ -42,6 +47,28 @@ bool WaitFor(const std::function<bool()>& done) {
 
 std::string TmuxServer::Run(const std::string& arguments) const {
     return RunCommand("timeout 10 tmux -L " + socket + " -f /dev/null " + arguments);
+}
+
+std::string TmuxServer::Screen(const std::string& target) const {
+    return Run("capture-pane -p -t " + target);
+}
+
+::testing::AssertionResult TmuxServer::KeysUntil(const std::string& target, const std::string& keys,
+                                                 const std::string& text,
+                                                 const std::string& gone) const {
+    Run("send-keys -t " + target + " " + keys);
+    const auto shown = [&] {
+        const std::string screen = Screen(target);
+        return screen.find(text) != std::string::npos &&
+               (gone.empty() || screen.find(gone) == std::string::npos);
+    };
+    if (WaitFor(shown)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "after " << keys << " no \"" << text << "\""
+           << (gone.empty() ? "" : " or still \"" + gone + "\"") << ":\n"
+           << Screen(target);
 }
 
 void TmuxServer::Kill() const {

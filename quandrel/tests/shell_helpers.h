@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,8 +15,16 @@ std::string RunCommand(const std::string& command);
 // The whole content of a text file, or "" when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
-// Polls `done` every 50 ms for up to 10 seconds (generous for a loaded machine,
-// still bounded); its last answer.
+// Whether the file holds a whole line: a program that writes one line has
+// written all of it (a file still empty or cut in the middle of its line is
+// not yet what the program leaves).
+bool HoldsWholeLine(const std::filesystem::path& path);
+
+// Polls `done` every 50 ms for up to 30 seconds (generous for a machine loaded
+// on every core, still bounded); its last answer. A test waits for the state
+// its own step brings about, never for one that was already there before it:
+// a terminal shows a large redraw in pieces, so the condition names
+// everything the step must show and everything it must take away.
 bool WaitFor(const std::function<bool()>& done);
 
 // A private tmux server of one test on a socket named after `base`; there is
@@ -28,6 +38,13 @@ struct TmuxServer {
 
     // Runs a tmux command on the server; its standard output.
     std::string Run(const std::string& arguments) const;
+    // What the pane `target` shows, as text.
+    std::string Screen(const std::string& target) const;
+    // Sends keys to the pane `target` and waits until it shows `text` and,
+    // when `gone` is given, no longer shows `gone`; a failure shows the screen.
+    ::testing::AssertionResult KeysUntil(const std::string& target, const std::string& keys,
+                                         const std::string& text,
+                                         const std::string& gone = "") const;
     void Fresh();
     void Kill() const;
 };
