@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "editor/change_log.h"
 #include "editor/change_marks.h"
@@ -428,6 +429,13 @@ void MergeKey() {
     }
 }
 
+// Asks a yes/no question; whether it was answered yes.
+bool AnsweredYes(std::string_view question) {
+    std::string answer;
+    return PromptLine(answer, question, InputKind::YesNoInput, 1) == 0 &&
+           (answer == "y" || answer == "Y");
+}
+
 void SaveKey() {
     std::string name;
     if (PromptLine(name, "Enter save patch filename:", InputKind::TextInput, 45) != 0) {
@@ -435,9 +443,7 @@ void SaveKey() {
     }
     int status = SavePatch(name, 0);
     if (status == PatchFileExists) {
-        std::string answer;
-        if (PromptLine(answer, "File exists!  Overwrite?", InputKind::YesNoInput, 1) != 0 ||
-            (answer != "y" && answer != "Y")) {
+        if (!AnsweredYes("File exists!  Overwrite?")) {
             name = "Write canceled.";
             status = StatusOk;
         } else {
@@ -453,8 +459,9 @@ void SaveKey() {
 
 void ReloadKey() {
     stepName = "reload";
+    // The file as it is on disk now: another program may have replaced it.
     // A failed read changes no table, so the edits stay (and stay unwritten).
-    if (!LoadTables()) {
+    if (!ReloadTables()) {
         ShowMessage("Unable to read Doom.exe!", StatusError);
         return;
     }
@@ -468,6 +475,11 @@ void ReloadKey() {
 void WriteKey() {
     if (!Editor().unsavedChanges) {
         ShowMessage("No changes made!", StatusOk);
+        return;
+    }
+    // Another program's work on the file is not overwritten unasked.
+    if (ExecutableChangedOnDisk() && !AnsweredYes("Doom.exe changed on disk!  Overwrite?")) {
+        ShowMessage("Write canceled.", StatusOk);
         return;
     }
     // A failed write keeps the changes marked unwritten so they are not lost

@@ -108,6 +108,18 @@ void SetScreenLastNumbers() {
                          profile.soundCount, profile.spriteCount, profile.textStringCount);
 }
 
+// Asks a question on standard output and takes its line back once answered;
+// whether the answer was yes.
+bool AnsweredYes(const std::string& question) {
+    const int col = ConWhereX();
+    const int row = ConWhereY();
+    ConPrint("%s  ", question.c_str());
+    const int key = KeyRead();
+    ConGotoXY(col, row);
+    ConClearEol();
+    return IsYes(key);
+}
+
 // Whether the patch was loaded and the tables written.
 bool LoadOption(std::string name) {
     ConPrint("Loading patch file:  %s\n\t", name.c_str());
@@ -115,6 +127,12 @@ bool LoadOption(std::string name) {
     ConPrint("%s\n", name.c_str());
     if (status != StatusOk) {
         return false; // a refused patch changed nothing: the executable stays untouched
+    }
+    // Another program's work on the file is not overwritten unasked.
+    if (ExecutableChangedOnDisk() &&
+        !AnsweredYes(Settings().doomexe + " changed on disk!  Overwrite?")) {
+        ConPrint("Write canceled.\n");
+        return false;
     }
     if (!WriteTables()) {
         ConPrint("Cannot write %s!\n", Settings().doomexe.c_str());
@@ -126,15 +144,9 @@ bool LoadOption(std::string name) {
 // Whether the patch was saved.
 bool SaveOption(std::string name) {
     ConPrint("Saving patch file:  %s\n\t", name.c_str());
-    const int col = ConWhereX();
-    const int row = ConWhereY();
     int status = SavePatch(name, 0);
     if (status == PatchFileExists) {
-        ConPrint("File exists!  Overwrite?  ");
-        const int key = KeyRead();
-        ConGotoXY(col, row);
-        ConClearEol();
-        if (IsYes(key)) {
+        if (AnsweredYes("File exists!  Overwrite?")) {
             status = SavePatch(name, 1);
         } else {
             name = "Write canceled.";
@@ -259,7 +271,7 @@ FindGameOutcome FindGame(int argCount, char** args) {
         FindGameFile(gameDir, haveDir, settings.doomexe, "exe",
                      [](const std::string& path) { return OpenExecutable(path); });
     if (exe.empty()) {
-        return notDone;
+        return failed;
     }
     settings.doomexe = exe;
     const std::string wad =
@@ -284,7 +296,7 @@ FindGameOutcome FindGame(int argCount, char** args) {
     }
 
     if (!OptionsValid(next, argCount, args)) {
-        return notDone;
+        return failed;
     }
     if (next >= argCount) {
         return FindGameOutcome{true, 0};

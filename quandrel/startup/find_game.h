@@ -4,12 +4,13 @@
 // code.
 struct FindGameOutcome {
     bool editorStarts = false;
-    // When the editor does not start: 0, or 1 when the tables do not lie
-    // inside the executable or cannot be read, when a batch run's patch could
-    // not be loaded or saved (a declined overwrite included) or its tables
-    // could not be written, when an option lacked its file name, and when
-    // "-load" or "-save" was given but the run ended before carrying it out
-    // (game not found, unknown size declined, unknown option).
+    // When the editor does not start: 0, or 1 when the executable cannot be
+    // found or opened, when the tables do not lie inside it or cannot be
+    // read, when an option is unknown or lacks its file name, when a batch
+    // run's patch could not be loaded or saved (a declined overwrite
+    // included) or its tables could not be written, and when "-load" or
+    // "-save" was given but the run ended before carrying it out (WAD not
+    // found, unknown size declined).
     int exitCode = 0;
 };
 

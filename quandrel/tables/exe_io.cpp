@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +19,49 @@ namespace {
 
 FileHandle executable;
 std::string executablePath;
+
+// Which file, of what size and time, a name stood for.
+struct DiskIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    bool operator==(const DiskIdentity&) const = default;
+};
+
+// The file the tables were last read from or written to.
+std::optional<DiskIdentity> tablesFile;
+
+DiskIdentity IdentityOf(const struct stat& info) {
+    return DiskIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                        info.st_mtim.tv_nsec};
+}
+
+std::optional<DiskIdentity> OpenFileIdentity() {
+    struct stat info {};
+    if (executable == nullptr || ::fstat(::fileno(executable.get()), &info) != 0) {
+        return std::nullopt;
+    }
+    return IdentityOf(info);
+}
+
+// The file under the executable's name as it is on disk now, opened for
+// reading and writing; a write into it that was interrupted is completed
+// first.
+FileHandle OpenOnDisk(const std::string& path) {
+    std::string why;
+    if (!FileFinishRewrite(path, why)) {
+        return nullptr;
+    }
+    return DosOpen(path, "r+b");
+}
+
+// How many names the open executable has.
+nlink_t LinkCount() {
+    struct stat info {};
+    return ::fstat(::fileno(executable.get()), &info) == 0 ? info.st_nlink : 1;
+}
 
 // Where each table lies in the executable, in the order both directions visit
 // them, with the configuration key that moves it. The two ammo arrays are
@@ -152,7 +196,15 @@ bool WriteTablesToFile(const VersionProfile& profile) {
     }
     std::vector<std::uint8_t> file;
     std::string why;
-    if (!ExecutableWithImages(profile, images, file) || !FileReplace(executablePath, file, why)) {
+    if (!ExecutableWithImages(profile, images, file)) {
+        return false;
+    }
+    // A new file renamed over one name would leave the other names with the
+    // old tables: a file with several is written where it is.
+    if (LinkCount() > 1) {
+        return FileRewriteInPlace(executablePath, file, why);
+    }
+    if (!FileReplace(executablePath, file, why)) {
         return false;
     }
     executable.reset();
@@ -176,7 +228,7 @@ bool OpenExecutable(const std::string& path) {
     // Kept whole, so that a later change of directory does not lose it.
     std::error_code error;
     executablePath = std::filesystem::absolute(DosFindPath(path), error).string();
-    executable = DosOpen(path, "r+b");
+    executable = OpenOnDisk(executablePath);
     return executable != nullptr;
 }
 
@@ -186,6 +238,7 @@ bool ExecutableIsOpen() {
 
 void CloseExecutable() {
     executable.reset();
+    tablesFile.reset();
 }
 
 std::int64_t ExecutableSize() {
@@ -197,10 +250,12 @@ std::int64_t ExecutableSize() {
 
 // Nothing is read or written unless every table lies inside the file.
 bool LoadTables() {
-    if (executable == nullptr || TableOutsideExecutable(ExecutableSize())) {
+    if (executable == nullptr || TableOutsideExecutable(ExecutableSize()) ||
+        !ReadTables(CurrentProfile())) {
         return false;
     }
-    return ReadTables(CurrentProfile());
+    tablesFile = OpenFileIdentity();
+    return true;
 }
 
 bool TablesFromExecutableImage(GameTables& tables, std::span<const std::uint8_t> file) {
@@ -220,9 +275,41 @@ bool TablesFromExecutableImage(GameTables& tables, std::span<const std::uint8_t>
     return true;
 }
 
-bool WriteTables() {
-    if (executable == nullptr || TableOutsideExecutable(ExecutableSize())) {
+bool ReloadTables() {
+    FileHandle onDisk = OpenOnDisk(executablePath);
+    if (executable == nullptr || onDisk == nullptr) {
         return false;
     }
-    return WriteTablesToFile(CurrentProfile());
+    std::swap(executable, onDisk);
+    if (LoadTables()) {
+        return true;
+    }
+    std::swap(executable, onDisk);
+    return false;
+}
+
+bool ExecutableChangedOnDisk() {
+    if (!tablesFile) {
+        return false; // no tables read: nothing to lose
+    }
+    struct stat info {};
+    return ::stat(executablePath.c_str(), &info) != 0 || IdentityOf(info) != *tablesFile;
+}
+
+// The bytes around the tables are those of the file on disk now, not of a
+// file another program has since renamed away.
+bool WriteTables() {
+    if (executable == nullptr) {
+        return false;
+    }
+    FileHandle onDisk = OpenOnDisk(executablePath);
+    if (onDisk == nullptr) {
+        return false;
+    }
+    executable = std::move(onDisk);
+    if (TableOutsideExecutable(ExecutableSize()) || !WriteTablesToFile(CurrentProfile())) {
+        return false;
+    }
+    tablesFile = OpenFileIdentity();
+    return true;
 }

@@ -12,8 +12,9 @@
 // back to the same places; nothing else in the file changes.
 
 // Opens the executable for reading and writing (binary, no line-end
-// conversion). Any executable open before is closed first. False when it
-// cannot be opened or is a directory.
+// conversion). Any executable open before is closed first. A write of the
+// tables into the file itself that was interrupted is completed first. False
+// when it cannot be opened or is a directory.
 bool OpenExecutable(const std::string& path);
 bool ExecutableIsOpen();
 // Closes the executable (program end, tests); harmless when none is open.
@@ -45,12 +46,26 @@ bool LoadTables();
 // the tables as they were, when a table lies outside it.
 bool TablesFromExecutableImage(GameTables& tables, std::span<const std::uint8_t> file);
 
-// Writes every table of the current profile back to the same places and
-// forces the bytes out to the disk before returning. The executable is
-// replaced by a new file holding them (keeping its permission bits), so that
-// an interruption leaves either the old tables or the new ones; only where
-// the executable's directory takes no new file are they written into the
-// file itself. Returns false when a table lies outside the file (nothing is
-// written then) or a step failed (the executable is then as it was, but for a
-// write in the file itself, which may be partly done).
+// LoadTables from the file under the executable's name as it is on disk now:
+// another program may have replaced the file since it was opened. On a
+// failure the tables and the open file stay as they were.
+bool ReloadTables();
+
+// Whether the file under the executable's name is no longer the one the
+// tables were last read from or written to: another file was renamed over
+// it, its size or modification time changed, or it is gone.
+bool ExecutableChangedOnDisk();
+
+// Writes every table of the current profile back to the same places, in the
+// file under the executable's name as it is on disk now, and forces the bytes
+// out to the disk before returning. The executable is replaced by a new file
+// holding them (keeping its permission bits), so that an interruption leaves
+// either the old tables or the new ones. An executable with several names
+// (hard links) is written in place, so that every name sees the new tables:
+// through a journal beside it that the next opening completes from. Only
+// where the executable's directory takes no new file are the tables written
+// into the file itself without a journal. Returns false when a table lies
+// outside the file (nothing is written then) or a step failed (the executable
+// is then as it was, or completed at its next opening, but for a write in the
+// file itself without a journal, which may be partly done).
 bool WriteTables();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/editor_loop.h"
 #include "editor/table_screens.h"
@@ -15,6 +16,7 @@
 #include "settings/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
+#include "tables/le_bytes.h"
 #include "tables/status.h"
 #include "tables/version_profile.h"
 #include "test_files.h"
@@ -327,6 +329,58 @@ TEST(EditorLoop, ReloadThatCannotReadKeepsTheEdits) {
     EXPECT_TRUE(Editor().unsavedChanges);
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     CloseExecutable();
+}
+
+// Another program renamed its file over the executable while the editor was
+// open: "u" shows that file's tables.
+TEST(EditorLoop, ReloadReadsTheFileOnDiskNow) {
+    TempDir dir;
+    const std::string exe =
+        StartEditorWithExecutable(1, Keys("{Down}{Enter}5{Enter}u.{Esc}"), dir.Path());
+    std::vector<uint8_t> other = ReadFileBytes(exe);
+    WriteLe32(other, static_cast<size_t>(CurrentProfile().thingOffset) + 2 * 4, 4321);
+    WriteFileBytes(exe + ".other", other);
+    std::filesystem::rename(exe + ".other", exe);
+    EditorLoop();
+    EXPECT_TRUE(Shot(5).Contains("Doom.exe data reloaded."));
+    EXPECT_EQ(Shot(6).Text(22, 15, 4), "4321");
+    EXPECT_FALSE(Editor().unsavedChanges);
+    CloseExecutable();
+}
+
+// Another program renamed its file over the executable while the editor was
+// open: "w" asks before overwriting it; "n" keeps that file, "y" writes the
+// edit into it as it is now.
+TEST(EditorLoop, WriteAsksBeforeOverwritingAnExecutableChangedOnDisk) {
+    struct Case {
+        const char* answer;
+        const char* keys;
+        bool written;
+    };
+    const Case cases[] = {
+        {"n", "{Down}{Enter}5{Enter}wn.{Esc}y", false},
+        {"y", "{Down}{Enter}5{Enter}wy.{Esc}", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TempDir dir;
+        const std::string exe = StartEditorWithExecutable(1, Keys(c.keys), dir.Path());
+        std::vector<uint8_t> other = ReadFileBytes(exe);
+        other[0] ^= 0xFF; // outside every table
+        WriteFileBytes(exe + ".other", other);
+        std::filesystem::rename(exe + ".other", exe);
+        EditorLoop();
+        EXPECT_EQ(HeadlessKeysLeft(), 0u);
+        EXPECT_TRUE(Shot(5).Contains("Doom.exe changed on disk!  Overwrite?"));
+        EXPECT_TRUE(Shot(6).Contains(c.written ? "Doom.exe written." : "Write canceled."));
+        EXPECT_EQ(Editor().unsavedChanges, !c.written);
+        CloseExecutable();
+        std::vector<uint8_t> expected = other;
+        if (c.written) {
+            WriteLe32(expected, static_cast<size_t>(CurrentProfile().thingOffset) + 2 * 4, 5);
+        }
+        EXPECT_EQ(ReadFileBytes(exe), expected);
+    }
 }
 
 TEST(EditorLoop, SaveAsksBeforeOverwritingAndKeepsTheQuitQuestion) {

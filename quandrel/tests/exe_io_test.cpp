@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "startup/run_editor.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
@@ -161,4 +167,90 @@ TEST_F(ExeIoTest, TablesOutsideTheFileAreNeitherReadNorWritten) {
     const GameTables before = Tables();
     EXPECT_FALSE(LoadTables());
     EXPECT_EQ(Tables().things, before.things);
+}
+
+namespace {
+
+// What another program does when it writes the executable: a new file with
+// `hitPoints` in thing 0, renamed over the old one.
+void ReplaceByRename(const std::string& path, std::int32_t hitPoints) {
+    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    WriteLe32(bytes, static_cast<std::size_t>(CurrentProfile().thingOffset + 8), hitPoints);
+    WriteFileBytes(path + ".other", bytes);
+    std::filesystem::rename(path + ".other", path);
+}
+
+} // namespace
+
+// Another program renamed its file over the executable: the change is seen,
+// "u" reads the file on disk now, and a write keeps the bytes around the
+// tables as that file has them.
+TEST_F(ExeIoTest, AFileRenamedOverTheExecutableIsSeenAndReadAgain) {
+    const std::string path = OpenRelease(1);
+    ASSERT_TRUE(LoadTables());
+    EXPECT_FALSE(ExecutableChangedOnDisk());
+    ReplaceByRename(path, 777);
+    EXPECT_TRUE(ExecutableChangedOnDisk());
+    ASSERT_TRUE(ReloadTables());
+    EXPECT_EQ(ThingValue(Tables(), 0, ThingField::hitPoints), 777);
+    EXPECT_FALSE(ExecutableChangedOnDisk());
+
+    ReplaceByRename(path, 888);
+    std::vector<std::uint8_t> outside = ReadFileBytes(path);
+    outside[0] ^= 0xFF; // a byte outside every table, changed by the other program too
+    WriteFileBytes(path + ".other", outside);
+    std::filesystem::rename(path + ".other", path);
+    SetThingValue(Tables(), 0, ThingField::speed, 5);
+    ASSERT_TRUE(WriteTables());
+    EXPECT_FALSE(ExecutableChangedOnDisk());
+    std::vector<std::uint8_t> expected = outside;
+    WriteLe32(expected, static_cast<std::size_t>(CurrentProfile().thingOffset + 8), 777);
+    WriteLe32(expected, static_cast<std::size_t>(CurrentProfile().thingOffset + 60), 5);
+    EXPECT_EQ(ReadFileBytes(path), expected);
+
+    // Changed where it lies (same file, another time), or gone.
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
+                                               std::chrono::seconds(10));
+    EXPECT_TRUE(ExecutableChangedOnDisk());
+    ASSERT_TRUE(ReloadTables());
+    std::filesystem::remove(path);
+    EXPECT_TRUE(ExecutableChangedOnDisk());
+    SetThingValue(Tables(), 0, ThingField::hitPoints, 1);
+    EXPECT_FALSE(ReloadTables());
+    EXPECT_EQ(ThingValue(Tables(), 0, ThingField::hitPoints), 1)
+        << "a failed reload keeps the tables";
+}
+
+// Every name of an executable with several sees the new tables, and no
+// journal stays behind; a journal left by an interrupted write is completed
+// at the next opening.
+TEST_F(ExeIoTest, EveryNameOfTheExecutableSeesTheNewTables) {
+    const std::string path = OpenRelease(1);
+    const std::string other = dir / "copy.exe";
+    std::filesystem::create_hard_link(path, other);
+    ASSERT_TRUE(LoadTables());
+    std::vector<std::uint8_t> expected = ReadFileBytes(path);
+    SetThingValue(Tables(), 0, ThingField::hitPoints, 4321);
+    ASSERT_TRUE(WriteTables());
+    WriteLe32(expected, static_cast<std::size_t>(CurrentProfile().thingOffset + 8), 4321);
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_TRUE(std::filesystem::equivalent(path, other));
+    EXPECT_EQ(std::filesystem::hard_link_count(path), 2u);
+    EXPECT_FALSE(ExecutableChangedOnDisk());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"copy.exe", "doom.exe"}));
+
+    // A write interrupted after its journal was complete.
+    CloseExecutable();
+    WriteLe32(expected, static_cast<std::size_t>(CurrentProfile().thingOffset + 8), 99);
+    WriteFileBytes(path + ".quandrel-journal", expected);
+    ASSERT_TRUE(OpenExecutable(other));
+    EXPECT_TRUE(std::filesystem::exists(path + ".quandrel-journal")) << "another name's journal";
+    ASSERT_TRUE(OpenExecutable(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".quandrel-journal"));
+    EXPECT_EQ(ReadFileBytes(other), expected);
 }

@@ -202,7 +202,7 @@ TEST_F(StartupTest, OptionErrorsShowTheUsage) {
     WriteText("doom.wad", "IWAD");
     EXPECT_FALSE(Find({"-edit", "x"}).editorStarts);
     EXPECT_NE(afterBanner.find("  Cannot parse command \"-edit\"!\n" + Usage), std::string::npos);
-    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_EQ(found.exitCode, 1);
     EXPECT_FALSE(Find({"-save"}).editorStarts);
     EXPECT_NE(afterBanner.find("  Missing patch file name after \"-save\"!\n" + Usage),
               std::string::npos);
@@ -355,9 +355,11 @@ TEST_F(StartupTest, BatchRunsThatDidNothingFail) {
     };
     const std::vector<Case> cases = {
         {"no executable, -save", 0, false, {"-save", "p.qvr"}, "", 1},
-        {"no executable, no options", 0, false, {}, "", 0},
+        {"no executable, no options", 0, false, {}, "", 1},
         {"unknown option after -save", 687001, false, {"-save", "p.qvr", "-edit", "x"}, "", 1},
-        {"unknown option alone", 687001, false, {"-edit", "x"}, "", 0},
+        {"unknown option alone", 687001, false, {"-edit", "x"}, "", 1},
+        {"a misspelt option", 687001, false, {"-sav", "p.qvr"}, "", 1},
+        {"an option without a name", 687001, false, {"-bogus"}, "", 1},
         {"unknown size declined", 700000, false, {"-save", "p.qvr"}, "n", 1},
         {"unknown size declined, no options", 700000, false, {}, "n", 0},
         {"overwrite declined", 687001, true, {"-save", "p.qvr"}, "n", 1},
@@ -398,6 +400,15 @@ TEST_F(StartupTest, GameFilesAreNeverDirectories) {
     ASSERT_TRUE(ResetRun());
     EXPECT_TRUE(Find({}).editorStarts);
     EXPECT_EQ(Settings().doomwad, "doom2.wad");
+    // An executable that cannot be opened ends the plain start unsuccessfully too.
+    std::filesystem::remove(dir / "doom.exe");
+    std::filesystem::create_directories(dir / "doom.exe");
+    ASSERT_TRUE(ResetRun());
+    EXPECT_FALSE(Find({}).editorStarts);
+    EXPECT_NE(afterBanner.find("Checking doom.exe for doom.exe...  not found (Is a directory)!\n"),
+              std::string::npos)
+        << afterBanner;
+    EXPECT_EQ(found.exitCode, 1);
 }
 
 TEST_F(StartupTest, LongNamesInSettingsEndWithAMessage) {

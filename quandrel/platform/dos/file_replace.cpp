@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,15 +27,22 @@ std::string Resolved(const std::string& path) {
 // The new file's name: the start of the target's name, short enough that it
 // fits wherever the target's name fits, and the same for every save of it so
 // that a save which was interrupted leaves nothing behind the next one.
-std::string TemporaryBeside(const std::string& target) {
+// The same goes for the journal of a rewrite in place (`suffix` tells them apart).
+std::string Beside(const std::string& target, const char* suffix) {
     const std::size_t slash = target.rfind('/');
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, start) + target.substr(start, 64) + ".quandrel-new";
+    return target.substr(0, start) + target.substr(start, 64) + suffix;
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+std::string TemporaryBeside(const std::string& target) {
+    return Beside(target, ".quandrel-new");
+}
+
+// Writes all of `bytes` where the file stands, or at `offset` when one is given.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, off_t offset = -1) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                           : ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -45,8 +53,65 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
             return false;
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
+        if (offset >= 0) {
+            offset += written;
+        }
     }
     return true;
+}
+
+// The journal of an in-place rewrite: beside the file, named after it.
+std::string JournalOf(const std::string& target) {
+    return Beside(target, ".quandrel-journal");
+}
+
+bool ReadAll(int fd, std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            if (got == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Writes into the open file of the same length every run of bytes where
+// `bytes` differs from what it holds, then flushes it to the disk.
+bool WriteDifferences(int fd, std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> old(bytes.size());
+    if (!ReadAll(fd, old)) {
+        return false;
+    }
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (old[at] == bytes[at]) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < bytes.size() && old[end] != bytes[end]) {
+            ++end;
+        }
+        if (!WriteAll(fd, bytes.subspan(at, end - at), static_cast<off_t>(at))) {
+            return false;
+        }
+        at = end;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// The file's length, or -1 (errno set).
+off_t LengthOf(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? info.st_size : -1;
 }
 
 // After the rename the new file is in place whatever this says; a file
@@ -114,6 +179,78 @@ bool FileReplace(const std::string& path, std::span<const std::uint8_t> bytes, s
         ::unlink(temporary.c_str());
         return false;
     }
+    FlushDirectoryOf(target);
+    return true;
+}
+
+bool FileRewriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
+                        std::string& why) {
+    const std::string target = Resolved(path);
+    const std::string journal = JournalOf(target);
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (LengthOf(fd) != static_cast<off_t>(bytes.size())) {
+        why = LengthOf(fd) < 0 ? std::strerror(errno) : "its length changed";
+        ::close(fd);
+        return false;
+    }
+    // The journal complete on the disk is the point after which the new
+    // content is the one the file will hold.
+    if (!FileReplace(journal, bytes, why)) {
+        ::close(fd);
+        return false;
+    }
+    const bool written = WriteDifferences(fd, bytes);
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        // The journal stays: the next FileFinishRewrite completes the file.
+        why = std::strerror(error);
+        return false;
+    }
+    ::unlink(journal.c_str());
+    FlushDirectoryOf(target);
+    return true;
+}
+
+bool FileFinishRewrite(const std::string& path, std::string& why) {
+    const std::string target = Resolved(path);
+    const std::string journal = JournalOf(target);
+    const int from = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        if (errno == ENOENT) {
+            return true;
+        }
+        why = std::strerror(errno);
+        return false;
+    }
+    const off_t length = LengthOf(from);
+    std::vector<std::uint8_t> bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
+    const bool read = length >= 0 && ReadAll(from, bytes);
+    int error = errno;
+    ::close(from);
+    if (!read) {
+        why = std::strerror(error);
+        return false;
+    }
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // A journal of another length belongs to a file that has since been
+    // replaced as a whole: it has nothing left to complete.
+    const bool done = LengthOf(fd) != length || WriteDifferences(fd, bytes);
+    error = errno;
+    ::close(fd);
+    if (!done) {
+        why = std::strerror(error);
+        return false;
+    }
+    ::unlink(journal.c_str());
     FlushDirectoryOf(target);
     return true;
 }

@@ -20,3 +20,19 @@ std::string FileReplaceRefusal(const std::string& path);
 // failed: `why` then tells what the system said, no new file is left behind and
 // the old one is as it was.
 bool FileReplace(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why);
+
+// Writes `bytes`, the whole new content of an existing file of the same
+// length, into the file itself, so that every hard link to it sees them: the
+// new content first goes whole into a journal beside the file (written as
+// FileReplace writes), then the bytes that differ into the file, flushed to
+// the disk, and then the journal is removed. Interrupted before the journal
+// is complete, the file is as it was; after, FileFinishRewrite completes it.
+// False when a step failed: `why` then tells what the system said.
+bool FileRewriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
+                        std::string& why);
+
+// Completes a FileRewriteInPlace of the file that was interrupted, from its
+// journal. True when there was none or it is now complete; false, with the
+// system's reason, when the file could not be completed (it is then left for
+// the next attempt).
+bool FileFinishRewrite(const std::string& path, std::string& why);
