@@ -22,6 +22,7 @@
 #include "patch/merge_patch.h"
 #include "patch/patch_file.h"
 #include "platform/console/console.h"
+#include "platform/console/format.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/video.h"
 #include "platform/console/viewport.h"
@@ -409,7 +410,21 @@ void TablesReplaced() {
     MarkChanged();
 }
 
+// `w`, `l` and `m` change what goes into the executable: with one the user
+// may only read, they say why instead.
+bool RefusedAsReadOnly() {
+    const std::string& reason = ExecutableReadOnlyReason();
+    if (reason.empty()) {
+        return false;
+    }
+    ShowMessage(Format("Unable to write Doom.exe: %s!", reason.c_str()), StatusError);
+    return true;
+}
+
 void LoadKey() {
+    if (RefusedAsReadOnly()) {
+        return;
+    }
     stepName = "patch load";
     std::string name;
     if (PromptLine(name, "Enter patch file to load:", InputKind::TextInput, 45) != 0) {
@@ -423,6 +438,9 @@ void LoadKey() {
 }
 
 void MergeKey() {
+    if (RefusedAsReadOnly()) {
+        return;
+    }
     stepName = "merge";
     if (MergePatch() != StatusNothing) {
         TablesReplaced();
@@ -473,6 +491,9 @@ void ReloadKey() {
 }
 
 void WriteKey() {
+    if (RefusedAsReadOnly()) {
+        return;
+    }
     if (!Editor().unsavedChanges) {
         ShowMessage("No changes made!", StatusOk);
         return;
@@ -485,7 +506,8 @@ void WriteKey() {
     // A failed write keeps the changes marked unwritten so they are not lost
     // on quitting.
     if (!WriteTables()) {
-        ShowMessage("Unable to write Doom.exe!", StatusError);
+        ShowMessage(Format("Unable to write Doom.exe: %s!", ExecutableWriteError().c_str()),
+                    StatusError);
         return;
     }
     ChangeLogMarkWritten();

@@ -18,6 +18,7 @@
 #include "screen/saved_rect.h"
 #include "screen/screen.h"
 #include "screen/screen_focus.h"
+#include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/table_names.h"
 #include "tables/version_profile.h"
@@ -109,6 +110,9 @@ void DrawHeaderPanel(int thing, bool full) {
         PutText(5, 6, "Thing Name:");
         PutText(5, 7, "Base:");
         PutText(25, 7, "F1 Help");
+        if (!ExecutableReadOnlyReason().empty()) {
+            PutText(5, 4, "Read-only executable");
+        }
     }
     PutText(19, 5, Format("%-5d", thing + 1));
     PutText(17, 6, Format("%-18s", ThingName(thing).c_str()));

@@ -14,6 +14,7 @@
 #include "tables/status.h"
 
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
@@ -29,9 +30,10 @@ std::string OpenPreview(const std::string& pictureName, FileHandle& wadFile, Wad
     if (!std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[VideoWidth * VideoHeight])) {
         return "Out of memory!";
     }
+    errno = 0;
     wadFile = DosOpen(Settings().doomwad, "rb");
     if (!wadFile) {
-        return "Cannot open Doom.wad!  Error!";
+        return WadOpenFailure(Settings().doomwad);
     }
     std::FILE* wad = wadFile.get();
     WadEntry playpal;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace {
 
@@ -72,9 +73,10 @@ int PlaySoundNamed(std::string_view name, const std::string& wadPath, SbSettings
         message = "Could not find sound in the DOOM.WAD file!";
         return -1;
     }
+    errno = 0;
     const FileHandle wad = DosOpen(wadPath, "rb");
     if (!wad) {
-        message = "Cannot open Doom.wad!  Error!";
+        message = WadOpenFailure(wadPath);
         return -1;
     }
     std::string lumpName = "DS";

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -66,4 +68,11 @@ std::optional<std::vector<uint8_t>> ReadLumpBytes(std::FILE* wad, const WadEntry
     }
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), wad));
     return bytes;
+}
+
+std::string WadOpenFailure(const std::string& wadPath) {
+    if (wadPath.empty()) {
+        return "No Doom wad file was found!";
+    }
+    return "Cannot open " + wadPath + ": " + std::strerror(errno != 0 ? errno : ENOENT) + "!";
 }

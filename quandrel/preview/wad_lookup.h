@@ -18,6 +18,10 @@ struct WadEntry {
 // Finds the first entry, in directory order, whose name begins with `prefix`
 // (case-sensitive). 1 and the entry filled in when found, else 0; an empty
 // prefix names nothing. The stream is left positioned inside the directory.
+// The message for a WAD that did not open (just now, errno telling why): the
+// previews are all that need it, so a game without its WAD says so only here.
+std::string WadOpenFailure(const std::string& wadPath);
+
 int LookupLump(std::string_view prefix, std::FILE* wad, WadEntry& entry);
 
 // Up to `limit` bytes of the entry's data from its start: fewer when the

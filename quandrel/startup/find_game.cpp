@@ -48,13 +48,27 @@ std::string NotFound() {
     return std::string("not found (") + std::strerror(error) + ")!";
 }
 
+// What the run does without the file: end, or go on without it.
+enum class WhenMissing { Ends, GoesOn };
+
+// What is printed when a file is missing that the run can do without.
+constexpr const char* NoWadText = "No Doom wad file: the editor runs, the previews cannot.\n";
+
 // Finds one of the game's files: the name from the game directory, else the
 // configured name, else the plain name in the current directory; when the name
 // was not configured, the Doom II name is tried next. `kind` is "exe" or "wad".
 // Returns the name that opened, or "" after printing the failure.
 template <typename Open>
 std::string FindGameFile(const std::string& gameDir, bool haveDir, const std::string& configured,
-                         const char* kind, Open open) {
+                         const char* kind, WhenMissing missing, Open open) {
+    const auto notFound = [&] {
+        if (missing == WhenMissing::GoesOn) {
+            ConPrint("%s\n%s", NotFound().c_str(), NoWadText);
+            return;
+        }
+        ConPrint("%s\nCannot find a Doom %s file!\n", NotFound().c_str(), kind);
+        PrintUsage();
+    };
     const std::string plain = std::string("doom.") + kind;
     const bool useConfigured = !haveDir && !configured.empty();
     std::string name = haveDir ? gameDir + plain : useConfigured ? configured : plain;
@@ -63,8 +77,7 @@ std::string FindGameFile(const std::string& gameDir, bool haveDir, const std::st
     errno = 0;
     if (!open(found)) {
         if (useConfigured) {
-            ConPrint("%s\nCannot find a Doom %s file!\n", NotFound().c_str(), kind);
-            PrintUsage();
+            notFound();
             return "";
         }
         name = SecondName(name, std::string(".") + kind);
@@ -72,8 +85,7 @@ std::string FindGameFile(const std::string& gameDir, bool haveDir, const std::st
         found = DosFindPath(name);
         errno = 0;
         if (!open(found)) {
-            ConPrint("%s\nCannot find a Doom %s file!\n", NotFound().c_str(), kind);
-            PrintUsage();
+            notFound();
             return "";
         }
     }
@@ -123,6 +135,11 @@ bool AnsweredYes(const std::string& question) {
 // Whether the patch was loaded and the tables written.
 bool LoadOption(std::string name) {
     ConPrint("Loading patch file:  %s\n\t", name.c_str());
+    if (!ExecutableReadOnlyReason().empty()) {
+        ConPrint("Cannot write %s: %s!\n", Settings().doomexe.c_str(),
+                 ExecutableReadOnlyReason().c_str());
+        return false;
+    }
     const int status = LoadPatch(name, 1);
     ConPrint("%s\n", name.c_str());
     if (status != StatusOk) {
@@ -135,7 +152,8 @@ bool LoadOption(std::string name) {
         return false;
     }
     if (!WriteTables()) {
-        ConPrint("Cannot write %s!\n", Settings().doomexe.c_str());
+        ConPrint("Cannot write %s: %s!\n", Settings().doomexe.c_str(),
+                 ExecutableWriteError().c_str());
         return false;
     }
     return true;
@@ -268,19 +286,20 @@ FindGameOutcome FindGame(int argCount, char** args) {
     const FindGameOutcome failed{false, diff ? DiffTrouble : 1};
 
     const std::string exe =
-        FindGameFile(gameDir, haveDir, settings.doomexe, "exe",
+        FindGameFile(gameDir, haveDir, settings.doomexe, "exe", WhenMissing::Ends,
                      [](const std::string& path) { return OpenExecutable(path); });
     if (exe.empty()) {
         return failed;
     }
     settings.doomexe = exe;
-    const std::string wad =
-        FindGameFile(gameDir, haveDir, settings.doomwad, "wad",
-                     [](const std::string& path) { return DosOpen(path, "rb") != nullptr; });
-    if (wad.empty()) {
-        return notDone;
+    if (!ExecutableReadOnlyReason().empty()) {
+        ConPrint("%s is read-only (%s): patches can be saved from it, nothing written to it.\n",
+                 exe.c_str(), ExecutableReadOnlyReason().c_str());
     }
-    settings.doomwad = wad;
+    // Only the previews need the WAD: without it they say so, all else works.
+    settings.doomwad =
+        FindGameFile(gameDir, haveDir, settings.doomwad, "wad", WhenMissing::GoesOn,
+                     [](const std::string& path) { return DosOpen(path, "rb") != nullptr; });
 
     if (!RecogniseVersion()) {
         return notDone;

@@ -1,6 +1,7 @@
 #include "tables/exe_io.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,15 @@ namespace {
 
 FileHandle executable;
 std::string executablePath;
+// Why the executable may only be read ("" when it was opened for writing too),
+// and the system's reason for the last write that failed.
+std::string readOnlyReason;
+std::string writeError;
+
+// The system's reason for the failure just seen, or a plain one when it gave none.
+std::string SystemReason() {
+    return errno != 0 ? std::strerror(errno) : "Input/output error";
+}
 
 // Which file, of what size and time, a name stood for.
 struct DiskIdentity {
@@ -54,7 +64,18 @@ FileHandle OpenOnDisk(const std::string& path) {
     if (!FileFinishRewrite(path, why)) {
         return nullptr;
     }
-    return DosOpen(path, "r+b");
+    readOnlyReason.clear();
+    FileHandle file = DosOpen(path, "r+b");
+    const int openError = errno;
+    if (file == nullptr && (openError == EACCES || openError == EROFS || openError == EPERM)) {
+        // A game the user may only read is still edited and saved as patches.
+        file = DosOpen(path, "rb");
+        if (file != nullptr) {
+            readOnlyReason = std::strerror(openError);
+        }
+        errno = openError;
+    }
+    return file;
 }
 
 // How many names the open executable has.
@@ -192,24 +213,33 @@ bool WriteTablesToFile(const VersionProfile& profile) {
         return false;
     }
     if (!DirectoryWritable(executablePath)) {
-        return WriteImagesInPlace(profile, images);
+        errno = 0;
+        if (!WriteImagesInPlace(profile, images)) {
+            writeError = SystemReason();
+            return false;
+        }
+        return true;
     }
     std::vector<std::uint8_t> file;
-    std::string why;
     if (!ExecutableWithImages(profile, images, file)) {
+        writeError = SystemReason();
         return false;
     }
     // A new file renamed over one name would leave the other names with the
     // old tables: a file with several is written where it is.
     if (LinkCount() > 1) {
-        return FileRewriteInPlace(executablePath, file, why);
+        return FileRewriteInPlace(executablePath, file, writeError);
     }
-    if (!FileReplace(executablePath, file, why)) {
+    if (!FileReplace(executablePath, file, writeError)) {
         return false;
     }
     executable.reset();
     executable.reset(std::fopen(executablePath.c_str(), "r+b"));
-    return executable != nullptr;
+    if (executable == nullptr) {
+        writeError = SystemReason();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -230,6 +260,14 @@ bool OpenExecutable(const std::string& path) {
     executablePath = std::filesystem::absolute(DosFindPath(path), error).string();
     executable = OpenOnDisk(executablePath);
     return executable != nullptr;
+}
+
+const std::string& ExecutableReadOnlyReason() {
+    return readOnlyReason;
+}
+
+const std::string& ExecutableWriteError() {
+    return writeError;
 }
 
 bool ExecutableIsOpen() {
@@ -300,14 +338,29 @@ bool ExecutableChangedOnDisk() {
 // file another program has since renamed away.
 bool WriteTables() {
     if (executable == nullptr) {
+        writeError = "it is not open";
         return false;
     }
+    if (!readOnlyReason.empty()) {
+        writeError = readOnlyReason; // never replaced: the user may not write it
+        return false;
+    }
+    errno = 0;
     FileHandle onDisk = OpenOnDisk(executablePath);
     if (onDisk == nullptr) {
+        writeError = SystemReason();
         return false;
     }
     executable = std::move(onDisk);
-    if (TableOutsideExecutable(ExecutableSize()) || !WriteTablesToFile(CurrentProfile())) {
+    if (!readOnlyReason.empty()) {
+        writeError = readOnlyReason;
+        return false;
+    }
+    if (TableOutsideExecutable(ExecutableSize())) {
+        writeError = "the tables do not lie inside it";
+        return false;
+    }
+    if (!WriteTablesToFile(CurrentProfile())) {
         return false;
     }
     tablesFile = OpenFileIdentity();

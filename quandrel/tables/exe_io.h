@@ -12,10 +12,16 @@
 // back to the same places; nothing else in the file changes.
 
 // Opens the executable for reading and writing (binary, no line-end
-// conversion). Any executable open before is closed first. A write of the
-// tables into the file itself that was interrupted is completed first. False
-// when it cannot be opened or is a directory.
+// conversion); one the user may not write is opened for reading only. Any
+// executable open before is closed first. A write of the tables into the file
+// itself that was interrupted is completed first. False when it cannot be
+// opened or is a directory.
 bool OpenExecutable(const std::string& path);
+// Why the open executable may only be read (the system's reason); "" when it
+// may be written.
+const std::string& ExecutableReadOnlyReason();
+// The reason the last WriteTables failed, as the system gave it.
+const std::string& ExecutableWriteError();
 bool ExecutableIsOpen();
 // Closes the executable (program end, tests); harmless when none is open.
 void CloseExecutable();
@@ -60,7 +66,8 @@ bool ExecutableChangedOnDisk();
 // file under the executable's name as it is on disk now, and forces the bytes
 // out to the disk before returning. The executable is replaced by a new file
 // holding them (keeping its permission bits), so that an interruption leaves
-// either the old tables or the new ones. An executable with several names
+// either the old tables or the new ones; an executable opened for reading
+// only is never written nor replaced. An executable with several names
 // (hard links) is written in place, so that every name sees the new tables:
 // through a journal beside it that the next opening completes from. Only
 // where the executable's directory takes no new file are the tables written

@@ -176,7 +176,8 @@ TEST_F(FramePreview, RefusalsShowTheirMessageAndLeaveTheTextScreen) {
     const Case cases[] = {
         {99999, nullptr, true, "Not a valid frame number!"},
         {-1, nullptr, true, "Not a valid frame number!"},
-        {1, "missing.wad", true, "Cannot open Doom.wad!  Error!"},
+        {1, "missing.wad", true, "missing.wad: No such file or directory!"},
+        {1, "", true, "No Doom wad file was found!"}, // none at start-up
         {1, nullptr, false, "Could not find the default palette!"},
         {4, nullptr, true, "Could not find frame in the DOOM.WAD file!"},
     };
@@ -184,7 +185,7 @@ TEST_F(FramePreview, RefusalsShowTheirMessageAndLeaveTheTextScreen) {
         SCOPED_TRACE(c.message);
         Start("x", c.withPalette);
         if (c.wad != nullptr) {
-            Settings().doomwad = scratch / c.wad;
+            Settings().doomwad = *c.wad != '\0' ? scratch / c.wad : "";
         }
         VideoSetMode(VideoText50);
         EXPECT_EQ(ShowFramePicture(c.frame), -1);

@@ -123,12 +123,14 @@ TEST_F(SoundPlay, RefusalsNameWhatIsMissing) {
     struct Case {
         const char* name;
         std::filesystem::path wad;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"none", wadPath, ""},
         {"ERROR", wadPath, "Not a valid sound number!"},
-        {"pistol", wadPath.string() + ".missing", "Cannot open Doom.wad!  Error!"},
+        {"pistol", wadPath.string() + ".missing",
+         "Cannot open " + wadPath.string() + ".missing: No such file or directory!"},
+        {"pistol", "", "No Doom wad file was found!"}, // none at start-up
         {"shotgn", wadPath, "Could not find sound in the DOOM.WAD file!"},
         // An empty name (a text offset at the block's end) is no name, not "DS".
         {"", wadPath, "Could not find sound in the DOOM.WAD file!"},

@@ -87,14 +87,16 @@ TEST_F(StartupTest, SearchesDoomThenDoom2InTheCurrentDirectory) {
     EXPECT_EQ(output.substr(0, 1), "\n");
     EXPECT_NE(output.find("Quandrel v2.1"), std::string::npos);
 
+    // Without a WAD the editor starts all the same; only the previews need it.
     WriteStandInExe(dir / "DOOM2.EXE", 686921);
-    EXPECT_FALSE(Find({}).editorStarts);
+    EXPECT_TRUE(Find({}).editorStarts);
     EXPECT_EQ(afterBanner, "Checking doom.exe for doom.exe...  not found!\n"
                            "Checking doom2.exe for doom2.exe...found!\n"
                            "Checking doom.wad for doom.wad...  not found!\n"
                            "Checking doom2.wad for doom2.wad...not found!\n"
-                           "Cannot find a Doom wad file!\n" +
-                               Usage);
+                           "No Doom wad file: the editor runs, the previews cannot.\n"
+                           "Using Doom ][, Hell On Earth.\n");
+    EXPECT_EQ(Settings().doomwad, "");
 
     WriteText("Doom2.wad", "IWAD");
     ASSERT_TRUE(ResetRun()); // the last search stored the executable's name
@@ -123,10 +125,11 @@ TEST_F(StartupTest, ConfiguredNamesAreNotRetriedAsDoom2) {
     Settings().doomexe.clear();
     Settings().doomwad = "game.wad";
     WriteText("doom2.wad", "IWAD");
-    EXPECT_FALSE(Find({}).editorStarts);
+    EXPECT_TRUE(Find({}).editorStarts);
     EXPECT_NE(afterBanner.find("Checking game.wad for doom.wad...  not found!\n"
-                               "Cannot find a Doom wad file!\n"),
+                               "No Doom wad file: the editor runs, the previews cannot.\n"),
               std::string::npos);
+    EXPECT_EQ(Settings().doomwad, "");
 }
 
 TEST_F(StartupTest, GameDirectoryGetsOneSeparator) {
@@ -392,10 +395,11 @@ TEST_F(StartupTest, GameFilesAreNeverDirectories) {
     EXPECT_FALSE(Find({"-save", "p.qvr"}).editorStarts);
     EXPECT_NE(afterBanner.find("Checking doom.wad for doom.wad...  not found (Is a directory)!\n"
                                "Checking doom2.wad for doom2.wad...not found!\n"
-                               "Cannot find a Doom wad file!\n"),
+                               "No Doom wad file: the editor runs, the previews cannot.\n"),
               std::string::npos)
         << afterBanner;
-    EXPECT_EQ(found.exitCode, 1);
+    EXPECT_EQ(found.exitCode, 0) << "the patch is saved without the WAD";
+    EXPECT_TRUE(std::filesystem::exists(dir / "p.qvr"));
     WriteText("doom2.wad", "IWAD");
     ASSERT_TRUE(ResetRun());
     EXPECT_TRUE(Find({}).editorStarts);
@@ -421,7 +425,6 @@ TEST_F(StartupTest, LongNamesInSettingsEndWithAMessage) {
     };
     const Case cases[] = {
         {"doomexe", "not found (File name too long)!\nCannot find a Doom exe file!"},
-        {"doomwad", "not found (File name too long)!\nCannot find a Doom wad file!"},
         {"patchdir", "Patch directory " + longName + " not found!"},
     };
     for (const Case& c : cases) {
@@ -431,6 +434,12 @@ TEST_F(StartupTest, LongNamesInSettingsEndWithAMessage) {
         EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "p.qvr"}, dir.Path(), log), 1) << log;
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
     }
+    // A WAD of a name too long is no WAD: the patch is saved all the same.
+    WriteText("quandrel.ini", "doomwad = " + longName + "\n");
+    std::string log;
+    EXPECT_EQ(RunProgram(QUANDREL_BINARY, {"-save", "p.qvr"}, dir.Path(), log), 0) << log;
+    EXPECT_NE(log.find("not found (File name too long)!\nNo Doom wad file"), std::string::npos)
+        << log;
 }
 
 TEST_F(StartupTest, BatchRunSavesThenLoadsAndWritesTheExecutable) {
