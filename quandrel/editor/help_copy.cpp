@@ -151,12 +151,14 @@ bool AskRecordNumber(const char* question, const char* objectName, const ScreenV
         0) {
         return false;
     }
-    // The screens keep their numbers in 16 bits; so does the copy.
-    number = static_cast<int16_t>(ParseNumber(typed));
-    if (number < view.firstNumber || number > view.lastNumber) {
+    // Checked whole before it is kept in 16 bits, as the screens keep their
+    // numbers: 65548 is no thing 12.
+    const int32_t typedNumber = ParseNumber(typed);
+    if (typedNumber < view.firstNumber || typedNumber > view.lastNumber) {
         ShowMessage(Format("Invalid %s number!", objectName), StatusError);
         return false;
     }
+    number = static_cast<int16_t>(typedNumber);
     return true;
 }
 

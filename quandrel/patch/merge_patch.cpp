@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "patch/default_tables.h"
 #include "patch/patch_file.h"
+#include "platform/dos/dos.h"
 #include "tables/game_tables.h"
+#include "tables/game_version.h"
 #include "tables/le_bytes.h"
 #include "tables/status.h"
 #include "tables/table_sections.h"
@@ -78,6 +82,15 @@ int MergeLoadDefaults(PatchMerge& merge, std::string& message) {
     // another release) is the same in both copies and carries nothing over.
     if (!AllocateGameTables(merge.defaults) || !AllocateGameTables(merge.merged)) {
         message = "Out of memory!";
+        return StatusError;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(DosFindPath(DefaultPatchPath()), error)) {
+        // A merge keeps only what a patch changes against the release's own
+        // tables, which that patch holds.
+        message = "Merging needs " +
+                  std::string(GameVersionByCode(CurrentVersionCode()).defaultPatch) +
+                  ": make it with -save from the unchanged game!";
         return StatusError;
     }
     if (LoadDefaultTables(merge.defaults, message) != StatusOk) {

@@ -55,10 +55,6 @@ void ShowNotice(const std::string& message, int status) {
     }
 }
 
-std::string PatchFullName(const std::string& name) {
-    return JoinPath(Settings().patchdir, name);
-}
-
 std::size_t SectionsBytes(std::span<const TableId> ids, const VersionProfile& profile) {
     std::size_t total = 0;
     for (TableId id : ids) {
@@ -229,12 +225,26 @@ int LoadCurrentPatch(GameTables& tables, std::string& name, const std::string& f
 
 } // namespace
 
+bool PatchNameIsPath(const std::string& name) {
+    return name.find('/') != std::string::npos;
+}
+
+std::string PatchFullName(const std::string& name) {
+    std::string full = PatchNameIsPath(name) ? name : JoinPath(Settings().patchdir, name);
+    const std::size_t base = full.find_last_of('/') + 1; // 0 when there is no folder
+    if (base < full.size() && full.find('.', base) == std::string::npos) {
+        full += ".qvr";
+    }
+    return full;
+}
+
 int SavePatch(std::string& name, int overwrite) {
     const std::string& patchdir = Settings().patchdir;
     // An empty patch directory is the current directory; a named one is found
     // whatever its case, as loading finds it.
     std::error_code error;
-    if (!patchdir.empty() && !std::filesystem::is_directory(DosFindPath(patchdir), error)) {
+    if (!PatchNameIsPath(name) && !patchdir.empty() &&
+        !std::filesystem::is_directory(DosFindPath(patchdir), error)) {
         return Refuse(name, "Patch directory " + patchdir + " not found!");
     }
     const std::string fullName = PatchFullName(name);

@@ -33,6 +33,13 @@ inline constexpr int PatchFileExists = -1;
 // file of that name as it was, a replaced one keeps its permission bits.
 int SavePatch(std::string& name, int overwrite);
 
+// Whether a typed patch name is a path of its own (it holds a "/"): absolute,
+// or from the current directory, never inside `patchdir`.
+bool PatchNameIsPath(const std::string& name);
+// The file a typed patch name stands for: the path itself, or the name inside
+// `patchdir`; ".qvr" added to a file name without an extension.
+std::string PatchFullName(const std::string& name);
+
 // Reads the patch file `name` into the tables, converting a profile-0 patch
 // when a newer executable is in use. `fromCommandLine` 1 suppresses the
 // notice for a Doom II 1.7 patch in another release. Replaces `name` by the

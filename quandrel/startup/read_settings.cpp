@@ -117,7 +117,10 @@ std::optional<long long> WholeNumber(std::string_view text, const NumberRule& ru
 bool Store(const SettingKey& key, const std::string& value) {
     EditorSettings& settings = Settings();
     if (key.kind == ValueKind::Text) {
-        settings.*key.text = value;
+        // Blanks around a name are no part of it ("patchdir = patches " is "patches").
+        const std::size_t first = value.find_first_not_of(" \t");
+        const std::size_t last = value.find_last_not_of(" \t");
+        settings.*key.text = value.substr(first, last - first + 1);
         return true;
     }
     const std::optional<long long> number = WholeNumber(value, RuleOf(key.kind));
@@ -173,12 +176,12 @@ bool ReadLine(std::string line) {
         std::find_if(SettingKeys.begin(), SettingKeys.end(),
                      [&](const SettingKey& entry) { return SameIgnoringCase(key, entry.key); });
     if (found == SettingKeys.end()) {
-        ConPrint("Invalid line in Quandrel.ini!\n");
+        ConPrint("Invalid line in Quandrel.ini: %s\n", line.c_str()); // the key is its first word
         return false;
     }
     // The value is everything after the blank that ends the separator, so blanks
-    // inside it stay (doomargs carries several arguments this way). A value of
-    // blanks only is no value.
+    // inside it stay (doomargs carries several arguments this way); blanks
+    // around it do not count. A value of blanks only is no value.
     const std::string value = at < line.size() ? line.substr(at + 1) : std::string();
     if (separator.empty() || std::all_of(value.begin(), value.end(), IsBlank)) {
         ConPrint("Invalid line in Quandrel.ini: \"%s\" has no value!\n", line.c_str());

@@ -89,8 +89,11 @@ TEST(CopyItem, RefusalsCopyNothing) {
          "Invalid Sprite number!"},
         {"the same weapon", ScreenId::WeaponEditor, "2{Enter}2{Enter}x",
          "Duplicate Weapon number!"},
-        {"numbers keep 16 bits", ScreenId::FrameEditor, "65537{Enter}1{Enter}x",
-         "Duplicate Frame number!"},
+        // A number is checked whole, not by its low 16 bits (65548 is no thing 12).
+        {"above the things", ScreenId::ThingEditor, "65548{Enter}x", "Invalid Thing number!"},
+        {"above the frames", ScreenId::FrameEditor, "65537{Enter}x", "Invalid Frame number!"},
+        {"below the sounds", ScreenId::SoundEditor, "1{Enter}-65535{Enter}x",
+         "Invalid Sound number!"},
         {"cancelled source", ScreenId::ThingEditor, "{Esc}", ""},
         {"cancelled target", ScreenId::ThingEditor, "3{Enter}{Esc}", ""},
     };

@@ -156,7 +156,9 @@ TEST(MergePatch, UnmergedOrUnchangedLeavesTheTables) {
          StatusOk},
         {"a missing patch", "absent.qvr{Enter}x", -1, "absent.qvr does not exist!", StatusError},
         {"not a patch", "junk.qvr{Enter}x", -1, "This is not a Quandrel patch file!", StatusError},
-        {"no default patch", "x", -1, "normal16.qvr not found!", StatusError, true},
+        {"no default patch", "x", -1,
+         "Merging needs normal16.qvr: make it with -save from the unchanged game!", StatusError,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -378,13 +378,13 @@ TEST_F(PatchTest, SaveFailuresAreReported) {
 
     // A target that cannot be replaced keeps what it held.
     Settings().patchdir = dir.Path().string();
-    std::filesystem::create_directories(dir.Path() / "taken" / "inside");
+    std::filesystem::create_directories(dir.Path() / "taken.qvr" / "inside");
     for (int overwrite : {0, 1}) {
-        name = "taken";
+        name = "taken"; // ".qvr" added
         EXPECT_EQ(SavePatch(name, overwrite), StatusError);
-        EXPECT_EQ(name, "Cannot replace patch file " + Full("taken") + ": it is a directory!");
+        EXPECT_EQ(name, "Cannot replace patch file " + Full("taken.qvr") + ": it is a directory!");
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken" / "inside"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.qvr" / "inside"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               1)
@@ -486,4 +486,29 @@ TEST_F(PatchTest, PatchNamesAreFoundWhateverTheirCase) {
     ASSERT_EQ(SavePatch(name, 0), StatusOk);
     name = "mixed.qvr";
     EXPECT_EQ(LoadPatch(name, 0), StatusOk) << name;
+}
+
+TEST(PatchFullName, PlainNamesLieInPatchdirPathsAreTheirOwn) {
+    ResetSettings();
+    Settings().patchdir = "patches";
+    struct Case {
+        const char* typed;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"edited", "patches/edited.qvr"}, // the extension added
+        {"edited.qvr", "patches/edited.qvr"},
+        {"old.bak", "patches/old.bak"}, // an extension of its own kept
+        {"sub/x", "sub/x.qvr"},         // from the current directory
+        {"./x.qvr", "./x.qvr"},
+        {"../p/x", "../p/x.qvr"},
+        {"/tmp/a.qvr", "/tmp/a.qvr"}, // absolute
+        {"dir.v1/x", "dir.v1/x.qvr"}, // a dot in a folder is no extension
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PatchFullName(c.typed), c.file) << c.typed;
+        EXPECT_EQ(PatchNameIsPath(c.typed), std::string(c.file).rfind("patches/", 0) != 0)
+            << c.typed;
+    }
+    ResetSettings();
 }

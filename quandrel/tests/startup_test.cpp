@@ -238,10 +238,11 @@ TEST_F(StartupTest, SettingsFileLines) {
                               "sbirq = 5\n"
                               "sbdma = 1\n"
                               "doomsize = 123456\n"
-                              "patchdir = patches\n"
+                              "patchdir =  patches \t\n"
+                              "doompath = C:\\MY GAMES\\DOOM \n"
                               "colour = blue\n"
                               "textoff = 999\n");
-    EXPECT_EQ(output, "Invalid line in Quandrel.ini!\n");
+    EXPECT_EQ(output, "Invalid line in Quandrel.ini: colour = blue\n");
     EXPECT_FALSE(read);
     const EditorSettings& s = Settings();
     EXPECT_EQ(s.doomexe, "C:\\GAMES\\DOOM.EXE");
@@ -251,6 +252,7 @@ TEST_F(StartupTest, SettingsFileLines) {
     EXPECT_EQ(s.sbDma, 1);
     EXPECT_EQ(s.doomsize, 123456);
     EXPECT_EQ(s.patchdir, "patches");
+    EXPECT_EQ(s.doompath, "C:\\MY GAMES\\DOOM");
     EXPECT_EQ(CurrentProfileIndex(), 1);
     EXPECT_EQ(ProfileForUpdate(0).thingOffset, 100);
     EXPECT_EQ(ProfileForUpdate(1).thingOffset, 200);
