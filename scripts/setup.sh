@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config clang clang-format libclang-rt-dev ccache
     libgtest-dev libgmock-dev
-    libncurses-dev libsdl2-dev libchafa-dev
+    libncurses-dev libsdl2-dev libchafa-dev zlib1g-dev
     tmux freedoom chocolate-doom strace python3 nasm dosbox stress-ng
     time man-db
 )
