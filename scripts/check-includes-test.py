@@ -16,9 +16,9 @@ SCRIPT = os.path.join(HERE, "check-includes.py")
 
 
 def load_check():
-    spec = importlib.util.spec_from_file_location("check_includes", SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("check_includes", SCRIPT)
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 

@@ -137,9 +137,9 @@ const std::vector<FieldSpec>& SpecsOf(ChangeTable table) {
 }
 
 const FieldSpec* SpecOf(const FieldRef& ref) {
-    for (const FieldSpec& spec : SpecsOf(ref.table)) {
-        if (spec.field == ref.field) {
-            return &spec;
+    for (const FieldSpec& fieldSpec : SpecsOf(ref.table)) {
+        if (fieldSpec.field == ref.field) {
+            return &fieldSpec;
         }
     }
     return nullptr;
@@ -168,34 +168,34 @@ int RecordCount(ChangeTable table) {
 }
 
 // Profile-0 things have no respawn frame.
-bool FieldInProfile(ChangeTable table, const FieldSpec& spec) {
-    return table != ChangeTable::Thing || ThingRowShown(ThingRowAt(spec.field));
+bool FieldInProfile(ChangeTable table, const FieldSpec& fieldSpec) {
+    return table != ChangeTable::Thing || ThingRowShown(ThingRowAt(fieldSpec.field));
 }
 
 // The stored number of a value that is not a string.
 std::int32_t RawValue(const GameTables& tables, ChangeTable table, int record,
-                      const FieldSpec& spec) {
+                      const FieldSpec& fieldSpec) {
     switch (table) {
     case ChangeTable::Thing:
-        if (spec.kind == ValueKind::Bit) {
+        if (fieldSpec.kind == ValueKind::Bit) {
             const auto bits =
                 static_cast<std::uint32_t>(ThingValue(tables, record, ThingField::bits));
-            return static_cast<std::int32_t>((bits >> spec.index) & 1u);
+            return static_cast<std::int32_t>((bits >> fieldSpec.index) & 1u);
         }
-        return ThingValue(tables, record, spec.index);
+        return ThingValue(tables, record, fieldSpec.index);
     case ChangeTable::Frame: {
-        const std::int32_t value = FrameValue(tables, record, spec.index);
-        if (spec.kind == ValueKind::Bright) {
+        const std::int32_t value = FrameValue(tables, record, fieldSpec.index);
+        if (fieldSpec.kind == ValueKind::Bright) {
             return (value & FrameBrightBit) != 0 ? 1 : 0;
         }
-        return spec.kind == ValueKind::SubNumber ? value & ~FrameBrightBit : value;
+        return fieldSpec.kind == ValueKind::SubNumber ? value & ~FrameBrightBit : value;
     }
     case ChangeTable::Weapon:
-        return WeaponValue(tables, record, spec.index);
+        return WeaponValue(tables, record, fieldSpec.index);
     case ChangeTable::Ammo:
-        return spec.index == 0 ? MaxAmmo(tables, record) : AmmoPerItem(tables, record);
+        return fieldSpec.index == 0 ? MaxAmmo(tables, record) : AmmoPerItem(tables, record);
     case ChangeTable::Sound:
-        return SoundValue(tables, record, spec.index);
+        return SoundValue(tables, record, fieldSpec.index);
     case ChangeTable::Sprite:
         return SpritePointer(tables, record);
     case ChangeTable::Text:
@@ -211,11 +211,11 @@ std::string StringAt(const GameTables& tables, const GameTables& layout, int ind
 }
 
 bool SpecDiffers(const GameTables& base, const GameTables& current, ChangeTable table, int record,
-                 const FieldSpec& spec) {
-    if (spec.kind == ValueKind::String) {
+                 const FieldSpec& fieldSpec) {
+    if (fieldSpec.kind == ValueKind::String) {
         return StringAt(base, current, record) != StringAt(current, current, record);
     }
-    return RawValue(base, table, record, spec) != RawValue(current, table, record, spec);
+    return RawValue(base, table, record, fieldSpec) != RawValue(current, table, record, fieldSpec);
 }
 
 std::string FixedText(std::int32_t value) {
@@ -246,12 +246,12 @@ std::string QuotedText(const std::string& text) {
 }
 
 std::string SpecValueText(const GameTables& tables, const GameTables& layout, ChangeTable table,
-                          int record, const FieldSpec& spec) {
-    if (spec.kind == ValueKind::String) {
+                          int record, const FieldSpec& fieldSpec) {
+    if (fieldSpec.kind == ValueKind::String) {
         return QuotedText(StringAt(tables, layout, record));
     }
-    const std::int32_t value = RawValue(tables, table, record, spec);
-    switch (spec.kind) {
+    const std::int32_t value = RawValue(tables, table, record, fieldSpec);
+    switch (fieldSpec.kind) {
     case ValueKind::Fixed:
         return FixedText(value);
     case ValueKind::Speed: {
@@ -291,10 +291,10 @@ std::vector<FieldRef> TableDifferences(const GameTables& base, const GameTables&
             continue;
         }
         for (int record = 0; record < count; ++record) {
-            for (const FieldSpec& spec : specs) {
-                if (spec.listed && FieldInProfile(table, spec) &&
-                    SpecDiffers(base, current, table, record, spec)) {
-                    found.push_back({table, record, spec.field});
+            for (const FieldSpec& fieldSpec : specs) {
+                if (fieldSpec.listed && FieldInProfile(table, fieldSpec) &&
+                    SpecDiffers(base, current, table, record, fieldSpec)) {
+                    found.push_back({table, record, fieldSpec.field});
                 }
             }
         }
@@ -303,12 +303,12 @@ std::vector<FieldRef> TableDifferences(const GameTables& base, const GameTables&
 }
 
 bool FieldDiffers(const GameTables& base, const GameTables& current, const FieldRef& ref) {
-    const FieldSpec* spec = SpecOf(ref);
-    if (spec == nullptr || !FieldInProfile(ref.table, *spec) || ref.record < 0 ||
+    const FieldSpec* fieldSpec = SpecOf(ref);
+    if (fieldSpec == nullptr || !FieldInProfile(ref.table, *fieldSpec) || ref.record < 0 ||
         ref.record >= RecordCount(ref.table)) {
         return false;
     }
-    return SpecDiffers(base, current, ref.table, ref.record, *spec);
+    return SpecDiffers(base, current, ref.table, ref.record, *fieldSpec);
 }
 
 std::string FieldRecordText(const FieldRef& ref) {
@@ -337,21 +337,22 @@ std::string FieldRecordText(const FieldRef& ref) {
 }
 
 std::string FieldNameText(const FieldRef& ref) {
-    const FieldSpec* spec = SpecOf(ref);
-    return spec != nullptr ? spec->name : Format("field %d", ref.field);
+    const FieldSpec* fieldSpec = SpecOf(ref);
+    return fieldSpec != nullptr ? fieldSpec->name : Format("field %d", ref.field);
 }
 
 std::string FieldValueText(const GameTables& tables, const FieldRef& ref) {
-    const FieldSpec* spec = SpecOf(ref);
-    return spec != nullptr ? SpecValueText(tables, tables, ref.table, ref.record, *spec) : "";
+    const FieldSpec* fieldSpec = SpecOf(ref);
+    return fieldSpec != nullptr ? SpecValueText(tables, tables, ref.table, ref.record, *fieldSpec)
+                                : "";
 }
 
 std::string ChangeLine(const GameTables& base, const GameTables& current, const FieldRef& ref) {
-    const FieldSpec* spec = SpecOf(ref);
-    if (spec == nullptr) {
+    const FieldSpec* fieldSpec = SpecOf(ref);
+    if (fieldSpec == nullptr) {
         return FieldRecordText(ref);
     }
-    return FieldRecordText(ref) + ": " + spec->name + " " +
-           SpecValueText(base, current, ref.table, ref.record, *spec) + " -> " +
-           SpecValueText(current, current, ref.table, ref.record, *spec);
+    return FieldRecordText(ref) + ": " + fieldSpec->name + " " +
+           SpecValueText(base, current, ref.table, ref.record, *fieldSpec) + " -> " +
+           SpecValueText(current, current, ref.table, ref.record, *fieldSpec);
 }
