@@ -184,7 +184,9 @@ class PictureInTerminal : public ::testing::Test {
 // cells of its exact colour, at the largest scale s that fits.
 TEST_F(PictureInTerminal, CellsShowTheImpPixelForPixelAtTheLargestScale) {
     const RgbImage imp = ImpOnTheGraphicsScreen();
-    for (const auto& [cols, rows] : {std::pair{80, 50}, std::pair{160, 140}}) {
+    for (const auto& size : {std::pair{80, 50}, std::pair{160, 140}}) {
+        const int cols = size.first;
+        const int rows = size.second;
         SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
         StartAtTheImp(cols, rows, "COLORTERM=truecolor");
         ShowTheImp();
