@@ -125,15 +125,15 @@ TEST_F(EditorTerminalTest, CtrlZUndoesCtrlYRedoesAndNeitherSuspends) {
         StartEditor(game_, 80, rows);
         ASSERT_TRUE(WaitFor([&] { return Screen().find("Hit points:") != std::string::npos; }))
             << Screen();
-        KeysUntil("F10", "Respawn frame:"); // the about box has gone
+        CloseTheAboutBox("Respawn frame:");
         KeysUntil("Down Enter", "Enter a new value:");
-        KeysUntil("4 3 2 1 Enter", "Hit points:     4321");
+        KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
         KeysUntil("C-z", "Undone: thing 1 Player hit points 4321 -> ");
-        KeysUntil("Escape", "Respawn frame:");
+        KeysUntil("Escape", "Respawn frame:", "Undone:");
         EXPECT_EQ(Screen().find("4321"), std::string::npos) << Screen();
         KeysUntil("C-y", "Redone: thing 1 Player hit points ");
         // The key that closes the message acts: Esc only closes it.
-        KeysUntil("Escape", "Hit points:     4321");
+        KeysUntil("Escape", "Hit points:     4321", "Redone:");
         KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
         KeysUntil("y", "Bye!");
         Tmux("kill-session -t editor");
