@@ -1,5 +1,7 @@
 #include "base/messages.h"
 
+#include "base/warning_summary.h"
+
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -67,6 +69,7 @@ void WriteFramed(const char* before, const char* after, const char* format, va_l
 } // namespace
 
 void FatalError(const char* format, ...) {
+    WarningsTell();
     va_list args;
     va_start(args, format);
     WriteFramed("\nError: *** ", " ***\n", format, args);
@@ -75,12 +78,14 @@ void FatalError(const char* format, ...) {
 }
 
 void InternalBug(const char* tag) {
+    WarningsTell();
     FlushOutput();
     std::fprintf(stderr, "\nBug: *** %s ***\nPlease report that bug.\n", tag);
     EndProgram(ExitBug);
 }
 
 void Interrupted(int signalNumber) {
+    WarningsTell();
     FlushOutput();
     std::fprintf(stderr, "\nError: *** Interrupted by %s: nothing was changed ***\n",
                  SignalName(signalNumber));
@@ -143,4 +148,5 @@ std::int16_t GetVerbosity() {
 
 void MessagesReset() {
     verbosity = DefaultVerbosity;
+    WarningsReset();
 }

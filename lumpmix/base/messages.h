@@ -9,6 +9,9 @@ inline constexpr int ExitFatal = 251;
 inline constexpr int ExitBug = 246;
 inline constexpr std::int16_t DefaultVerbosity = 2;
 
+// FatalError, InternalBug and Interrupted first tell the warnings gathered so
+// far (warning_summary.h), so that nothing the run noticed is lost.
+
 // Writes "\nError: *** <text> ***\n" to standard error and ends the process with 251.
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the tag framed as an internal bug and ends the process with 246.
@@ -40,5 +43,5 @@ void SetFatalEnd(FatalEnd end);
 // Stores the verbosity level clamped to 0..4.
 void SetVerbosity(int level);
 std::int16_t GetVerbosity();
-// Back to the start-of-run state (verbosity 2); for tests.
+// Back to the start-of-run state (verbosity 2, no gathered warnings); for tests.
 void MessagesReset();

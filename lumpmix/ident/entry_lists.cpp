@@ -3,6 +3,7 @@
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/names.h"
+#include "base/warning_summary.h"
 #include "ident/identify.h"
 
 #include <algorithm>
@@ -17,6 +18,11 @@ EntryList PatchList;
 EntryList FlatList;
 
 EntryList* const AllLists[] = {&OtherList, &SpriteList, &PatchList, &FlatList};
+
+// Entries of the PWAD that the game may never look at: a lump that replaces
+// none of the main WAD's, and a sprite frame that takes the place of none.
+constexpr WarningKind IgnoredEntries = {"entries might be ignored by DOOM"};
+constexpr WarningKind IgnoredSpriteFrames = {"sprite frames might be ignored by DOOM"};
 
 // A level owns its header and at most ten lumps.
 constexpr std::int32_t LevelBlockMax = 1 + LevelLumpCount;
@@ -270,7 +276,7 @@ int ListsAdd(EntryKind kind, const WadEntry& entry, AddMode mode) {
     case AddAppend:
         break;
     case AddReplaceOrWarn:
-        Warn("entry %.8s might be ignored by DOOM.", entry.name);
+        WarnEach(IgnoredEntries, entry.name, "entry %.8s might be ignored by DOOM.", entry.name);
         break;
     case AddMoveToEnd:
         for (std::int32_t i = list.count - 1; i >= 0; --i) {
@@ -289,7 +295,8 @@ int ListsAdd(EntryKind kind, const WadEntry& entry, AddMode mode) {
             }
         }
         if (mode == AddSpriteWarn && changed == 0) {
-            Warn("entry %.8s might be ignored by DOOM.", entry.name);
+            WarnEach(IgnoredSpriteFrames, entry.name, "entry %.8s might be ignored by DOOM.",
+                     entry.name);
         }
         break;
     }

@@ -3,6 +3,7 @@
 #include "base/byte_order.h"
 #include "base/messages.h"
 #include "base/names.h"
+#include "base/warning_summary.h"
 #include "pnames/patch_names.h"
 #include "wad/wad_file.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+constexpr WarningKind EmptyTextures = {"empty textures ignored"};
 
 struct TextureDef {
     char name[NameLength]; // a first byte of NUL marks a replaced or dropped texture
@@ -181,7 +184,7 @@ std::int32_t TexturesWrite(WadFile& output) {
     std::int32_t live = 0;
     for (TextureDef& texture : table.textures) {
         if (texture.patchCount < 1) {
-            Warn("Ignored empty texture %.8s", texture.name);
+            WarnEach(EmptyTextures, texture.name, "Ignored empty texture %.8s", texture.name);
             texture.name[0] = '\0';
         }
         if (Live(texture)) {

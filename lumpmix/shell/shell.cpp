@@ -3,6 +3,7 @@
 #include "base/interrupts.h"
 #include "base/messages.h"
 #include "base/names.h"
+#include "base/warning_summary.h"
 #include "ident/entry_lists.h"
 #include "merge/textures.h"
 #include "pnames/patch_names.h"
@@ -106,6 +107,7 @@ int RunShell(int argc, const char* const* argv) {
         case CmdWad:
             FindMainWad();
             row.handler(n, args);
+            WarningsTell();
             if (InterruptLate() != 0) {
                 Warn("Interrupted while the command was finishing: it was finished");
             }
