@@ -8,7 +8,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 #include <vector>
 
 namespace {
@@ -95,19 +94,22 @@ bool SetFileLength(std::FILE* file, std::int32_t length) {
     return ftruncate(fileno(file), static_cast<off_t>(length)) == 0;
 }
 
-std::int32_t GetFileTime(const char* path) {
+FileTime GetFileTime(const char* path) {
     struct stat info {};
     if (stat(path, &info) != 0) {
-        return -1;
+        return FileTime{};
     }
-    return static_cast<std::int32_t>(info.st_mtime);
+    return FileTime{static_cast<std::int32_t>(info.st_mtim.tv_sec),
+                    static_cast<std::int32_t>(info.st_mtim.tv_nsec)};
 }
 
-bool SetFileTime(const char* path, std::int32_t seconds) {
-    struct utimbuf times {};
-    times.actime = seconds;
-    times.modtime = seconds;
-    return utime(path, &times) == 0;
+bool SetFileTime(const char* path, FileTime time) {
+    const bool valid = time.nanoseconds >= 0 && time.nanoseconds < 1000000000;
+    struct timespec times[2]{};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time.seconds;
+    times[1].tv_nsec = valid ? time.nanoseconds : 0;
+    return utimensat(AT_FDCWD, path, times, 0) == 0;
 }
 
 bool SameFile(const char* first, const char* second) {

@@ -17,11 +17,16 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // Cuts or extends (with zero bytes) the open file to exactly `length` bytes.
 // Returns false when the system refuses.
 bool SetFileLength(std::FILE* file, std::int32_t length);
-// The file's last modification time in seconds since 1970-01-01, or -1 when
-// the file cannot be examined.
-std::int32_t GetFileTime(const char* path);
-// Sets the file's modification time; returns false when the system refuses.
-bool SetFileTime(const char* path, std::int32_t seconds);
+// A file's modification time, to the nanosecond.
+struct FileTime {
+    std::int32_t seconds = -1;    // since 1970-01-01; -1 when the file cannot be examined
+    std::int32_t nanoseconds = 0; // 0 to 999999999
+};
+// The file's last modification time.
+FileTime GetFileTime(const char* path);
+// Sets the file's modification time (nanoseconds outside 0 to 999999999 count
+// as 0); the access time is left as it is. Returns false when the system refuses.
+bool SetFileTime(const char* path, FileTime time);
 
 // Whether the two paths name one file (the same spelling or not, through a
 // link or not); false when either cannot be examined.

@@ -54,7 +54,7 @@ void SaySelection(SelectMask mask) {
 
 // The figures an in-place change keeps for its restoration record.
 struct InPlace {
-    std::int32_t time = 0;
+    FileTime time;
     std::int32_t oldDirOffset = 0;
     std::int32_t oldEntryCount = 0;
     std::int32_t oldLength = 0;

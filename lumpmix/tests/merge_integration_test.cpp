@@ -27,7 +27,7 @@ class MergeIntegrationTest : public ::testing::TestWithParam<const FreedoomIwad*
         iwad = std::make_unique<LumpSource>(Game().path);
         mainPath = dir.Path() / Game().mainName;
         fs::copy_file(Game().path, mainPath);
-        SetFileTime(mainPath.c_str(), OldTime);
+        SetFileTime(mainPath.c_str(), FileTime{OldTime, 0});
         monster = BuildWadBytes(MonsterPwad(*iwad, Game()));
         WriteFileBytes(dir.Path() / "MONSTER.WAD", monster);
     }
@@ -84,7 +84,7 @@ TEST_P(MergeIntegrationTest, MergedMainWadPlaysAndTwoRestoresGiveItBack) {
 
     // A second change: a picture named like a sprite in a PWAD without sprites.
     WriteFileBytes(Path("GRAPHIC.WAD"), BuildWadBytes(GraphicPwad(*iwad)));
-    SetFileTime(mainPath.c_str(), OldTime + 60);
+    SetFileTime(mainPath.c_str(), FileTime{OldTime + 60, 0});
     ASSERT_EQ(Lumpmix({"-merge", "GRAPHIC.WAD"}).exitCode, 0);
     const LumpSource twice(mainPath.string());
     EXPECT_EQ(twice.Lump("PISGA0"), iwad->Lump("PISGB0"));
@@ -99,14 +99,14 @@ TEST_P(MergeIntegrationTest, MergedMainWadPlaysAndTwoRestoresGiveItBack) {
     fs::remove(Path("MONSTER.WAD"));
     ASSERT_EQ(Lumpmix({"-restor"}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(mainPath), merged);
-    EXPECT_EQ(GetFileTime(mainPath.c_str()), OldTime + 60);
+    EXPECT_EQ(GetFileTime(mainPath.c_str()).seconds, OldTime + 60);
     EXPECT_EQ(ReadFileBytes(Path("GRAPHIC.WAD")), graphic);
     const ChildResult restore = Lumpmix({"-restor", mainPath.string()});
     ASSERT_EQ(restore.exitCode, 0) << restore.err;
     EXPECT_NE(restore.out.find("Restoration of " + mainPath.string() + " should be successful.\n"),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(mainPath), original);
-    EXPECT_EQ(GetFileTime(mainPath.c_str()), OldTime);
+    EXPECT_EQ(GetFileTime(mainPath.c_str()).seconds, OldTime);
     EXPECT_EQ(ReadFileBytes(Path("MONSTER.WAD")), monster);
 }
 

@@ -122,10 +122,10 @@ TEST(Files, LengthIsCutOrExtendedWithZeros) {
 TEST(Files, ModificationTimeRoundTrips) {
     TempDir dir;
     const std::string path = dir.Write("f.bin", {1});
-    EXPECT_TRUE(SetFileTime(path.c_str(), 771465600));
-    EXPECT_EQ(GetFileTime(path.c_str()), 771465600);
-    EXPECT_EQ(GetFileTime((dir.Path() / "missing").c_str()), -1);
-    EXPECT_FALSE(SetFileTime((dir.Path() / "missing").c_str(), 1));
+    EXPECT_TRUE(SetFileTime(path.c_str(), FileTime{771465600, 0}));
+    EXPECT_EQ(GetFileTime(path.c_str()).seconds, 771465600);
+    EXPECT_EQ(GetFileTime((dir.Path() / "missing").c_str()).seconds, -1);
+    EXPECT_FALSE(SetFileTime((dir.Path() / "missing").c_str(), FileTime{1, 0}));
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "base/messages.h"
 #include "merge/data_moves.h"
 #include "shell/shell.h"
+#include "testing/disk_faults.h"
 #include "testing/temp_dir.h"
+#include "tests/freedoom_fixtures.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 #include "wad/restore.h"
@@ -11,9 +13,12 @@
 #include "wad/wad_file.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -40,7 +45,7 @@ class RestoreTest : public ::testing::Test {
         }
         wad.tail = Bytes(tail, 0x5A);
         const std::string path = dir.Write(name, BuildWadBytes(wad));
-        SetFileTime(path.c_str(), OldTime);
+        SetFileTime(path.c_str(), FileTime{OldTime, 0});
         return path;
     }
 
@@ -60,8 +65,8 @@ class RestoreTest : public ::testing::Test {
             std::int32_t oldOffset = 0;
             std::int32_t oldCount = 0;
             std::int32_t oldLength = 0;
-            const std::int32_t time = WadPrepareModify(path.c_str(), wad, std::move(newDir), 4096,
-                                                       oldOffset, oldCount, oldLength);
+            const FileTime time = WadPrepareModify(path.c_str(), wad, std::move(newDir), 4096,
+                                                   oldOffset, oldCount, oldLength);
             std::int32_t internalOffset = -1;
             std::int32_t internalSize = -1;
             if (!other.empty()) {
@@ -158,7 +163,7 @@ TEST_F(RestoreTest, RestoreGivesTheOriginalBackByteForByte) {
         EXPECT_EQ(restore.exitCode, 0) << restore.err;
         EXPECT_EQ(restore.out, "Restoration of " + path + " should be successful.\n");
         EXPECT_EQ(ReadFileBytes(path), before);
-        EXPECT_EQ(GetFileTime(path.c_str()), OldTime);
+        EXPECT_EQ(GetFileTime(path.c_str()).seconds, OldTime);
     }
 }
 
@@ -167,7 +172,7 @@ TEST_F(RestoreTest, TwoChangesNeedTwoRestores) {
     const Bytes original = ReadFileBytes(path);
     ASSERT_EQ(Change(path).exitCode, 0);
     const Bytes once = ReadFileBytes(path);
-    SetFileTime(path.c_str(), OldTime + 60);
+    SetFileTime(path.c_str(), FileTime{OldTime + 60, 0});
     ASSERT_EQ(Change(path).exitCode, 0);
     // The second change keeps the first "_MORVIK_" entry instead of adding one.
     const Bytes twice = ReadFileBytes(path);
@@ -175,10 +180,10 @@ TEST_F(RestoreTest, TwoChangesNeedTwoRestores) {
 
     ASSERT_EQ(Restore(path).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(path), once);
-    EXPECT_EQ(GetFileTime(path.c_str()), OldTime + 60);
+    EXPECT_EQ(GetFileTime(path.c_str()).seconds, OldTime + 60);
     ASSERT_EQ(Restore(path).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(path), original);
-    EXPECT_EQ(GetFileTime(path.c_str()), OldTime);
+    EXPECT_EQ(GetFileTime(path.c_str()).seconds, OldTime);
     const ChildResult third = Restore(path);
     EXPECT_EQ(third.exitCode, ExitFatal);
     EXPECT_EQ(third.err, Framed("Not a modified WAD"));
@@ -311,19 +316,61 @@ TEST_F(RestoreTest, ARecordThatDoesNotFitTheFileIsRefusedBeforeAnythingChanges) 
             std::copy(name.begin(), name.end(), damaged.begin() + recordAt + InnerName);
         }
         WriteFileBytes(path, damaged);
-        SetFileTime(path.c_str(), OldTime);
+        SetFileTime(path.c_str(), FileTime{OldTime, 0});
         const ChildResult restore = Restore(path);
         EXPECT_EQ(restore.exitCode, ExitFatal) << restore.err;
         EXPECT_EQ(restore.err,
                   Framed(std::string("Restoration infos are incorrect: ") + c.message));
         EXPECT_EQ(ReadFileBytes(path), damaged);
-        EXPECT_EQ(GetFileTime(path.c_str()), OldTime);
+        EXPECT_EQ(GetFileTime(path.c_str()).seconds, OldTime);
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(dir.Path())) {
             files.push_back(entry.path().filename().string());
         }
         EXPECT_EQ(files, std::vector<std::string>{"main.wad"});
         EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "UP.WAD"));
+    }
+}
+
+std::pair<time_t, long> ModificationTime(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return {info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+// Every in-place command, undone by the program: the time stamp comes back to
+// the nanosecond, as make and backup tools compare it.
+TEST(RestoreTimeStamp, EveryChangeIsUndoneToTheNanosecond) {
+    if (!fs::exists(FREEDOOM_DIR "/freedoom1.wad")) {
+        GTEST_SKIP() << "Freedoom is missing (Debian package freedoom)";
+    }
+    struct Case {
+        std::vector<std::string> change;
+        std::string changed;
+    };
+    const Case cases[] = {
+        {{"-merge", "MONSTER.WAD"}, "DOOM.WAD"},
+        {{"-append", "MONSTER.WAD"}, "MONSTER.WAD"},
+        {{"-join", "MONSTER.WAD", "TEXTURES.WAD"}, "MONSTER.WAD"},
+    };
+    const Files game = SmallGameFiles();
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change[0]);
+        PutBack(dir.Path(), game);
+        const fs::path changed = dir.Path() / c.changed;
+        const std::pair<time_t, long> old = {1234567890, 987654321};
+        const timespec stamp[2] = {{old.first, old.second}, {old.first, old.second}};
+        ASSERT_EQ(utimensat(AT_FDCWD, changed.c_str(), stamp, 0), 0);
+        RunOptions options;
+        options.workDir = dir.Path().string();
+        const ChildResult change = RunLumpmix(c.change, options);
+        ASSERT_EQ(change.exitCode, 0) << change.err;
+        ASSERT_NE(ModificationTime(changed), old);
+        const ChildResult restore = RunLumpmix({"-restor", c.changed}, options);
+        ASSERT_EQ(restore.exitCode, 0) << restore.err;
+        EXPECT_EQ(ReadFileBytes(changed), game.at(c.changed).bytes);
+        EXPECT_EQ(ModificationTime(changed), old);
     }
 }
 

@@ -148,6 +148,6 @@ void CommandRestore(const char* path) {
     WadSetSize(wad, info.originalStart + info.originalLength);
     WadSync(wad);
     WadClose(wad);
-    SetFileTime(path, info.timeStamp);
+    SetFileTime(path, FileTime{info.timeStamp, info.timeNanoseconds});
     Print("Restoration of %s should be successful.\n", path);
 }

@@ -22,7 +22,7 @@ constexpr std::int64_t Int32Limit = 0x80000000LL;
 struct GrownFile {
     std::string path;
     std::int64_t length = -1; // -1: no change under way
-    std::int32_t timeStamp = 0;
+    FileTime timeStamp;
     std::int32_t oldDirOffset = 0;
     std::int32_t oldEntryCount = 0;
 };
@@ -67,6 +67,10 @@ void GetRow(const std::uint8_t* row, std::int32_t& first, std::int32_t& second, 
     std::memcpy(name, row + 8, NameLength);
 }
 
+// The time row's name: "TIME" in its first four bytes, the nanoseconds in the last four.
+constexpr int TimeNameLength = 4;
+constexpr int NanosecondsAt = 64 + 8 + TimeNameLength;
+
 } // namespace
 
 void RestoreInfoEncode(const RestoreInfo& info, std::uint8_t* bytes) {
@@ -75,6 +79,7 @@ void RestoreInfoEncode(const RestoreInfo& info, std::uint8_t* bytes) {
     PutRow(bytes + 32, info.originalStart, info.originalLength, info.originalName);
     PutRow(bytes + 48, info.internalOffset, info.internalSize, info.internalName);
     PutRow(bytes + 64, info.internalFlag, info.timeStamp, info.timeName);
+    PokeInt32(bytes + NanosecondsAt, info.timeNanoseconds);
 }
 
 RestoreInfo RestoreInfoDecode(const std::uint8_t* bytes) {
@@ -84,6 +89,8 @@ RestoreInfo RestoreInfoDecode(const std::uint8_t* bytes) {
     GetRow(bytes + 32, info.originalStart, info.originalLength, info.originalName);
     GetRow(bytes + 48, info.internalOffset, info.internalSize, info.internalName);
     GetRow(bytes + 64, info.internalFlag, info.timeStamp, info.timeName);
+    std::memset(info.timeName + TimeNameLength, 0, NameLength - TimeNameLength);
+    info.timeNanoseconds = PeekInt32(bytes + NanosecondsAt);
     return info;
 }
 
@@ -93,10 +100,10 @@ bool RestoreInfoValid(const RestoreInfo& info) {
            std::memcmp(info.signatureName, RestoreSignatureName, NameLength) == 0;
 }
 
-std::int32_t WadPrepareModify(const char* path, WadFile& wad, MemBlock<WadEntry> newDir,
-                              std::int64_t appended, std::int32_t& oldDirOffset,
-                              std::int32_t& oldEntryCount, std::int32_t& oldLength) {
-    const std::int32_t timeStamp = GetFileTime(path);
+FileTime WadPrepareModify(const char* path, WadFile& wad, MemBlock<WadEntry> newDir,
+                          std::int64_t appended, std::int32_t& oldDirOffset,
+                          std::int32_t& oldEntryCount, std::int32_t& oldLength) {
+    const FileTime timeStamp = GetFileTime(path);
     WadOpenModify(wad, path);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -139,7 +146,7 @@ std::int32_t WadPrepareModify(const char* path, WadFile& wad, MemBlock<WadEntry>
 }
 
 void WriteRestoreInfo(WadFile& wad, RestoreDirKind dirKind, RestoreInternal internal,
-                      std::int32_t timeStamp, std::int32_t oldDirOffset, std::int32_t oldEntryCount,
+                      FileTime timeStamp, std::int32_t oldDirOffset, std::int32_t oldEntryCount,
                       std::int32_t oldLength, std::int32_t internalOffset,
                       std::int32_t internalSize, const char* otherPath) {
     Say(2, "Writing new WAD directory\n");
@@ -160,8 +167,9 @@ void WriteRestoreInfo(WadFile& wad, RestoreDirKind dirKind, RestoreInternal inte
     NameFromPath(baseName, otherPath);
     NormalizeName(info.internalName, baseName);
     info.internalFlag = static_cast<std::int32_t>(internal);
-    info.timeStamp = timeStamp;
+    info.timeStamp = timeStamp.seconds;
     NormalizeName(info.timeName, "TIME");
+    info.timeNanoseconds = timeStamp.nanoseconds;
 
     std::uint8_t record[RestoreInfoSize];
     RestoreInfoEncode(info, record);

@@ -3,6 +3,7 @@
 // 80-byte restoration record in front of the new directory tells the restore
 // command how to put the file back byte for byte.
 
+#include "base/files.h"
 #include "wad/wad_file.h"
 
 #include <cstdint>
@@ -29,8 +30,11 @@ struct RestoreInfo {
     std::int32_t internalSize = -1;
     char internalName[8] = {};     // base name of the other WAD's path
     std::int32_t internalFlag = 0; // 1 when an internal WAD is stored
-    std::int32_t timeStamp = 0;    // modification time before the change
-    char timeName[8] = {};
+    std::int32_t timeStamp = 0;    // modification time before the change, in seconds
+    char timeName[8] = {};         // "TIME"
+    // The rest of that time, stored in the last four bytes of the time name,
+    // after "TIME"; records written without it hold 0 there.
+    std::int32_t timeNanoseconds = 0;
 };
 
 void RestoreInfoEncode(const RestoreInfo& info, std::uint8_t* bytes);
@@ -47,9 +51,9 @@ bool RestoreInfoValid(const RestoreInfo& info);
 // change that would make the file reach 2 GiB stops before anything changes.
 // Should the command end on an error before WriteRestoreInfo switches the
 // header, the file is cut back to its old length and time stamp.
-std::int32_t WadPrepareModify(const char* path, WadFile& wad, MemBlock<WadEntry> newDir,
-                              std::int64_t appended, std::int32_t& oldDirOffset,
-                              std::int32_t& oldEntryCount, std::int32_t& oldLength);
+FileTime WadPrepareModify(const char* path, WadFile& wad, MemBlock<WadEntry> newDir,
+                          std::int64_t appended, std::int32_t& oldDirOffset,
+                          std::int32_t& oldEntryCount, std::int32_t& oldLength);
 
 // Which directory the record says the file had: "DOOM_DIR" for the game's
 // main WAD, "PWAD_DIR" for a PWAD.
@@ -67,6 +71,6 @@ enum class RestoreInternal : std::int32_t {
 // Ends an in-place change: writes the record and the new directory at the
 // write position and only then switches the header to them.
 void WriteRestoreInfo(WadFile& wad, RestoreDirKind dirKind, RestoreInternal internal,
-                      std::int32_t timeStamp, std::int32_t oldDirOffset, std::int32_t oldEntryCount,
+                      FileTime timeStamp, std::int32_t oldDirOffset, std::int32_t oldEntryCount,
                       std::int32_t oldLength, std::int32_t internalOffset,
                       std::int32_t internalSize, const char* otherPath);
