@@ -175,6 +175,19 @@ void IdentifyLevels(Identification& id) {
     }
 }
 
+// Whether data beginning with these four bytes is music that the game or
+// today's engines play: MUS, standard MIDI, Ogg, or MP3 (behind an ID3 tag or
+// from its first frame).
+bool LooksLikeMusic(const std::uint8_t* head) {
+    constexpr const char* Signatures[] = {"MUS\x1A", "MThd", "OggS", "ID3"};
+    for (const char* signature : Signatures) {
+        if (std::memcmp(head, signature, std::strlen(signature)) == 0) {
+            return true;
+        }
+    }
+    return head[0] == 0xFF && (head[1] & 0xE0) == 0xE0; // an MPEG audio frame
+}
+
 void IdentifyMusic(Identification& id) {
     for (std::int32_t i = 0; i < id.wad.entryCount; ++i) {
         const WadEntry& entry = Entry(id, i);
@@ -183,10 +196,10 @@ void IdentifyMusic(Identification& id) {
             continue;
         }
         if (id.patchWad) {
-            std::int16_t first = 0;
-            std::int16_t second = 0;
-            ReadLeadingValues(id.wad, entry, first, second);
-            if (first != 0x554D || second != 0x1A53) { // "MUS" and 0x1A
+            std::uint8_t head[4] = {};
+            WadSeek(id.wad, entry.start);
+            WadReadBytes(id.wad, head, sizeof head);
+            if (!LooksLikeMusic(head)) {
                 continue;
             }
         }
@@ -213,6 +226,24 @@ bool InPatchRange(const Identification& id, std::int32_t i) {
     return id.patchStart >= 0 && i >= id.patchStart && i <= id.patchEnd;
 }
 
+// Whether the entry's first bytes are all text (printable characters, tabs,
+// line ends, and the bytes of UTF-8): a script or a definition named like a
+// sound (DSDAHUD). A sound begins with its format number, a 3 and a NUL.
+bool LooksLikeText(WadFile& wad, const WadEntry& entry) {
+    std::uint8_t head[256];
+    const std::int32_t length = entry.size < 256 ? entry.size : 256;
+    WadSeek(wad, entry.start);
+    WadReadBytes(wad, head, length);
+    for (std::int32_t i = 0; i < length; ++i) {
+        const std::uint8_t byte = head[i];
+        const bool control = byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+        if (control || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void IdentifyWaveSounds(Identification& id) {
     for (std::int32_t i = 0; i < id.wad.entryCount; ++i) {
         const WadEntry& entry = Entry(id, i);
@@ -220,7 +251,9 @@ void IdentifyWaveSounds(Identification& id) {
             continue;
         }
         if (HasPrefix(entry, "DS")) {
-            id.kinds[i] = KindSoundWave;
+            if (!LooksLikeText(id.wad, entry)) {
+                id.kinds[i] = KindSoundWave;
+            }
             continue;
         }
         std::int16_t format = 0;

@@ -2,6 +2,7 @@
 // the project wrote.
 
 #include "testing/temp_dir.h"
+#include "tests/freedoom_fixtures.h"
 #include "tests/run_program.h"
 #include "tests/wad_builder.h"
 
@@ -89,6 +90,69 @@ TEST(FreedoomListing, SpritesOptionHidesFlatsAndMarkers) {
     EXPECT_EQ(counts["Flat"], 0);
     EXPECT_EQ(counts["."], 0);
     EXPECT_GT(counts["Sprite"], 0);
+}
+
+// Each listed entry's description, by the entry's name.
+std::map<std::string, std::string> DescriptionsByName(const std::string& listing) {
+    std::map<std::string, std::string> described;
+    const std::string heading = "Entry\t      Size\tType\n\n";
+    std::istringstream lines(listing.substr(listing.find(heading) + heading.size()));
+    for (std::string line; std::getline(lines, line);) {
+        described[line.substr(0, line.find(' '))] = line.substr(line.find('\t') + 1);
+    }
+    return described;
+}
+
+// Music of today's formats and sounds among text lumps, in a PWAD of real
+// lumps and in a third-party PWAD as it is installed.
+TEST(FreedoomListing, MusicOfEveryFormatIsMusicAndATextIsNeverASound) {
+    const FreedoomIwad& game = Freedoom2Iwad();
+    const std::string dsda = DSDA_DOOM_WAD;
+    if (!fs::exists(game.path) || !fs::exists(dsda)) {
+        GTEST_SKIP() << "needs Debian's freedoom and dsda-doom";
+    }
+    const LumpSource iwad(game.path);
+    const LumpSource third(dsda);
+    const Bytes ogg = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0x51, 0x7A};
+    const Bytes id3 = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0x23, 'T', 'S', 'S', 'E'};
+    const Bytes frame = {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        TestEntry entry;
+        std::string description;
+    };
+    const std::vector<Case> cases = {
+        {WithData("D_RUNNIN", iwad.Lump("D_RUNNIN")), "Music"}, // standard MIDI
+        {WithData("D_MUS", MusicData()), "Music"},
+        {WithData("D_OGG", ogg), "Music"},
+        {WithData("MUS_MP3", id3), "Music"},
+        {WithData("D_FRAME", frame), "Music"},
+        {WithData("D_NOTES", iwad.Lump("DEHACKED")), "Lump of raw data"},
+        {WithData("DSDAHUD", third.Lump("DSDAHUD")), "Lump of raw data"},
+        {WithData("DSDEH", iwad.Lump("DEHACKED")), "Lump of raw data"},
+        {WithData("DSDGSIT", third.Lump("DSDGSIT")), "WAV sound"},
+        {WithData("DSPISTOL", iwad.Lump("DSPISTOL")), "WAV sound"},
+    };
+    TestWad pwad;
+    for (const Case& c : cases) {
+        pwad.entries.push_back(c.entry);
+    }
+    TempDir dir;
+    fs::create_symlink(game.path, dir.Path() / "DOOM2.WAD");
+    WriteFileBytes(dir.Path() / "REAL.WAD", BuildWadBytes(pwad));
+    RunOptions options;
+    options.workDir = dir.Path().string();
+    const ChildResult built = RunLumpmix({"-wadir", "REAL.WAD"}, options);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    std::map<std::string, std::string> described = DescriptionsByName(built.out);
+    for (const Case& c : cases) {
+        EXPECT_EQ(described[c.entry.name], c.description) << c.entry.name;
+    }
+
+    const ChildResult installed = RunLumpmix({"-wadir", dsda}, options);
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    described = DescriptionsByName(installed.out);
+    EXPECT_EQ(described["DSDAHUD"], "Lump of raw data");
+    EXPECT_EQ(described["DSDGSIT"], "WAV sound");
 }
 
 class HostileWads : public ::testing::Test {
