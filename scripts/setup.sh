@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config clang clang-format libclang-rt-dev ccache
     libgtest-dev libgmock-dev
     libncurses-dev libsdl2-dev libchafa-dev zlib1g-dev
-    tmux freedoom chocolate-doom strace python3 nasm dosbox stress-ng
+    tmux freedoom chocolate-doom dsda-doom strace python3 nasm dosbox stress-ng
     time man-db
 )
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -23,8 +24,10 @@ EntryList* const AllLists[] = {&OtherList, &SpriteList, &PatchList, &FlatList};
 // none of the main WAD's, and a sprite frame that takes the place of none.
 constexpr WarningKind IgnoredEntries = {"entries might be ignored by DOOM"};
 constexpr WarningKind IgnoredSpriteFrames = {"sprite frames might be ignored by DOOM"};
+// Flats whose animation the merged flat list cuts: the game stops on it.
+constexpr WarningKind CutAnimations = {"flats cut their animations: the game will not start"};
 
-// A level owns its header and at most ten lumps.
+// A level in the binary formats owns its header and at most twelve lumps.
 constexpr std::int32_t LevelBlockMax = 1 + LevelLumpCount;
 
 // Room in the merged directory for the section markers the lists add.
@@ -97,10 +100,16 @@ void AppendListed(EntryList& list, const WadEntry& entry) {
     list.entries[list.count++] = entry;
 }
 
+// Whether the level whose header is `block[0]` is in the text format.
+bool IsTextLevel(const WadEntry* block, std::int32_t length) {
+    return length > 1 && IsTextLevelStart(block[1].name);
+}
+
 // Number of entries from `index` on that belong to the level starting there.
-std::int32_t LevelBlockLength(const EntryKind* kinds, std::int32_t index, std::int32_t count) {
+std::int32_t LevelBlockLength(const WadFile& wad, const EntryKind* kinds, std::int32_t index) {
+    const bool text = IsTextLevel(wad.dir + index, wad.entryCount - index);
     std::int32_t length = 1;
-    while (length < LevelBlockMax && index + length < count &&
+    while ((text || length < LevelBlockMax) && index + length < wad.entryCount &&
            kinds[index + length] == kinds[index]) {
         ++length;
     }
@@ -108,14 +117,120 @@ std::int32_t LevelBlockLength(const EntryKind* kinds, std::int32_t index, std::i
 }
 
 // Number of listed entries from `at` on that belong to the level whose header
-// is there: the header and the level lumps right after it.
+// is there: the header and the level lumps right after it, or in the text
+// format every entry up to ENDMAP.
 std::int32_t ListedLevelLength(const EntryList& list, std::int32_t at) {
+    if (IsTextLevel(list.entries + at, list.count - at)) {
+        for (std::int32_t end = at + 1; end < list.count; ++end) {
+            if (IsTextLevelEnd(list.entries[end].name)) {
+                return end - at + 1;
+            }
+        }
+    }
     std::int32_t length = 1;
     while (length < LevelBlockMax && at + length < list.count &&
            IsLevelLumpName(list.entries[at + length].name)) {
         ++length;
     }
     return length;
+}
+
+// The names a marker of an unknown namespace may not have: the sections this
+// module writes itself.
+constexpr const char* KnownSections[] = {"S",  "SS", "F",  "FF", "P",  "PP",
+                                         "F1", "F2", "F3", "P1", "P2", "P3"};
+
+// Whether the entry is a start or end marker of a section this module writes.
+bool IsSectionMarker(const WadEntry& entry) {
+    char name[NameLength + 1] = {};
+    NormalizeName(name, entry.name);
+    const char* underscore = std::strchr(name, '_');
+    if (underscore == nullptr ||
+        (std::strcmp(underscore, "_START") != 0 && std::strcmp(underscore, "_END") != 0)) {
+        return false;
+    }
+    const std::string prefix(static_cast<const char*>(name), underscore);
+    for (const char* known : KnownSections) {
+        if (prefix == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Notes the second and third sections of wall patches and flats a base WAD
+// has, which the merged directory keeps (empty).
+void NoteSection(const WadEntry& entry, int& withP, int& withF) {
+    static constexpr struct {
+        const char* name;
+        bool flats;
+        int bit;
+    } Ends[] = {{"P2_END", false, SecondSection},
+                {"P3_END", false, ThirdSection},
+                {"F2_END", true, SecondSection},
+                {"F3_END", true, ThirdSection}};
+    for (const auto& end : Ends) {
+        if (NamesEqual(entry.name, end.name)) {
+            (end.flats ? withF : withP) |= end.bit;
+        }
+    }
+}
+
+// When `dir[at]` is an empty entry named X_START of a namespace this module
+// does not know and a later entry is its X_END: the index of that end; else -1.
+std::int32_t NamespaceEnd(const WadEntry* dir, std::int32_t count, std::int32_t at) {
+    char name[NameLength + 1] = {};
+    NormalizeName(name, dir[at].name);
+    const char* suffix = std::strstr(name, "_START");
+    if (dir[at].size != 0 || suffix == nullptr || suffix == name || suffix[6] != '\0') {
+        return -1;
+    }
+    if (IsSectionMarker(dir[at])) {
+        return -1;
+    }
+    const std::string end = std::string(static_cast<const char*>(name), suffix) + "_END";
+    for (std::int32_t i = at + 1; i < count; ++i) {
+        if (NamesEqual(dir[i].name, end.c_str())) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Puts a namespace of the second WAD, `block[0]` its start marker and
+// `block[length - 1]` its end, in the other entries: into the listed
+// namespace of that name, replacing entries of the same name in place and
+// adding the others before its end, or whole at the end.
+void PutNamespace(const WadEntry* block, std::int32_t length) {
+    EntryList& list = OtherList;
+    if (list.count + length > list.capacity) {
+        InternalBug("LisNsm");
+    }
+    const std::int32_t at = FindListed(list, block[0].name);
+    const std::int32_t end = at >= 0 ? NamespaceEnd(list.entries, list.count, at) : -1;
+    if (end < 0) {
+        std::copy(block, block + length, list.entries + list.count);
+        list.count += length;
+        return;
+    }
+    std::int32_t last = end; // the listed end marker
+    for (std::int32_t i = 1; i + 1 < length; ++i) {
+        std::int32_t found = -1;
+        for (std::int32_t j = at + 1; j < last && found < 0; ++j) {
+            if (NamesEqual(list.entries[j].name, block[i].name)) {
+                found = j;
+            }
+        }
+        if (found >= 0) {
+            list.entries[found] = block[i];
+            continue;
+        }
+        std::copy_backward(list.entries + last, list.entries + list.count,
+                           list.entries + list.count + 1);
+        list.entries[last] = block[i];
+        ++last;
+        ++list.count;
+    }
 }
 
 // The four lists counted for two WADs' kinds and allocated for as long as the
@@ -160,9 +275,9 @@ std::int32_t PutList(WadEntry* directory, std::int32_t capacity, std::int32_t in
 }
 
 // A section of wall patches or flats: X_START, X1_START, the list, X1_END,
-// an empty X2 pair when the base WAD had one, X_END.
+// the empty X2 and X3 pairs the base WAD had (`with`), X_END.
 std::int32_t PutSection(WadEntry* directory, std::int32_t capacity, std::int32_t index,
-                        const EntryList& list, char letter, int withSecond) {
+                        const EntryList& list, char letter, int with) {
     const char start[] = {letter, '_', 'S', 'T', 'A', 'R', 'T', '\0'};
     const char end[] = {letter, '_', 'E', 'N', 'D', '\0'};
     char first[] = {letter, '1', '_', 'S', 'T', 'A', 'R', 'T'};
@@ -171,13 +286,48 @@ std::int32_t PutSection(WadEntry* directory, std::int32_t capacity, std::int32_t
     index = PutMarker(directory, capacity, index, first);
     index = PutList(directory, capacity, index, list);
     index = PutMarker(directory, capacity, index, firstEnd);
-    if (withSecond != 0) {
-        first[1] = '2';
-        firstEnd[1] = '2';
-        index = PutMarker(directory, capacity, index, first);
-        index = PutMarker(directory, capacity, index, firstEnd);
+    const struct {
+        int bit;
+        char digit;
+    } extras[] = {{SecondSection, '2'}, {ThirdSection, '3'}};
+    for (const auto& extra : extras) {
+        if ((with & extra.bit) != 0) {
+            first[1] = extra.digit;
+            firstEnd[1] = extra.digit;
+            index = PutMarker(directory, capacity, index, first);
+            index = PutMarker(directory, capacity, index, firstEnd);
+        }
     }
     return PutMarker(directory, capacity, index, end);
+}
+
+// The flat animations of the game: each runs from its first to its last flat
+// in the order of the flat list, so both must be there, in that order.
+constexpr struct {
+    const char* first;
+    const char* last;
+} FlatAnimations[] = {
+    {"NUKAGE1", "NUKAGE3"}, {"FWATER1", "FWATER4"}, {"SWATER1", "SWATER4"},
+    {"LAVA1", "LAVA4"},     {"BLOOD1", "BLOOD3"},   {"RROCK05", "RROCK08"},
+    {"SLIME01", "SLIME04"}, {"SLIME05", "SLIME08"}, {"SLIME09", "SLIME12"},
+};
+
+// Warns about each animation whose first and last flat are not both in the
+// merged flat list in that order: the game stops on such a list.
+void WarnCutAnimations() {
+    for (const auto& animation : FlatAnimations) {
+        const std::int32_t first = FindListed(FlatList, animation.first);
+        const std::int32_t last = FindListed(FlatList, animation.last);
+        if (first < 0 && last < 0) {
+            continue;
+        }
+        if (first < 0 || last < 0 || last <= first) {
+            const char* flat = first < 0 ? animation.last : animation.first;
+            WarnEach(CutAnimations, flat,
+                     "Flat %s cuts the animation %s to %s: the game will not start", flat,
+                     animation.first, animation.last);
+        }
+    }
 }
 
 } // namespace
@@ -196,6 +346,9 @@ void ListsReset() {
 void ListsCount(const EntryKind* kinds, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) {
         const int cls = ClassOf(kinds[i]);
+        // Any entry may end up among the other entries: unidentified ones and
+        // those of an unknown namespace go there whatever their kind.
+        ++OtherList.capacity;
         if (cls == ClassMarker || cls == ClassUnidentified) {
             continue;
         }
@@ -203,7 +356,9 @@ void ListsCount(const EntryKind* kinds, std::int32_t n) {
         if (list == nullptr) {
             InternalBug("LisUkn");
         }
-        ++list->capacity;
+        if (list != &OtherList) {
+            ++list->capacity;
+        }
     }
 }
 
@@ -232,15 +387,25 @@ void ListsPutLevel(EntryKind kind, const WadEntry* block, std::int32_t length) {
     if (at >= 0) {
         // A replacing level keeps its place; its lumps replace the old ones
         // position by position. Lumps beyond the old level's own go in after
-        // it, never over the entries that follow it.
-        const std::int32_t extra = std::max(0, length - ListedLevelLength(list, at));
-        if (list.count + extra > list.capacity) {
+        // it, never over the entries that follow it. A level in the text
+        // format, or one replacing such a level, replaces it whole: no lump
+        // of the other format may stay behind its header.
+        const std::int32_t oldLength = ListedLevelLength(list, at);
+        const bool whole = IsTextLevel(block, length) || IsTextLevel(list.entries + at, oldLength);
+        const std::int32_t replaced = whole ? oldLength : std::min(oldLength, length);
+        const std::int32_t shift = length - replaced;
+        if (list.count + shift > list.capacity) {
             InternalBug("LisTsm");
         }
-        std::copy_backward(list.entries + at + length - extra, list.entries + list.count,
-                           list.entries + list.count + extra);
+        WadEntry* const tail = list.entries + at + replaced;
+        WadEntry* const tailEnd = list.entries + list.count;
+        if (shift > 0) {
+            std::copy_backward(tail, tailEnd, tailEnd + shift);
+        } else {
+            std::copy(tail, tailEnd, tail + shift);
+        }
         std::copy(block, block + length, list.entries + at);
-        list.count += extra;
+        list.count += shift;
         return;
     }
     if (list.count + length > list.capacity) {
@@ -267,6 +432,7 @@ int ListsAdd(EntryKind kind, const WadEntry& entry, AddMode mode) {
         InternalBug("LisSml");
     }
     const bool looksUp = mode != AddAppend && mode != AddMoveToEnd;
+    // (AddReplaceOrAppend looks up too: a replaced entry keeps its place.)
     const std::int32_t at = looksUp ? FindListed(list, entry.name) : -1;
     if (at >= 0) {
         list.entries[at] = entry;
@@ -302,6 +468,8 @@ int ListsAdd(EntryKind kind, const WadEntry& entry, AddMode mode) {
     }
     case AddReplaceOnly:
         return 0;
+    case AddReplaceOrAppend:
+        break;
     }
     AppendListed(list, entry);
     return 1;
@@ -358,7 +526,7 @@ int FramePairMatches(const char* pair, char frame, char rotation, int rotated) {
     return 0;
 }
 
-std::int32_t ListsWrite(WadEntry* directory, std::int32_t capacity, int withP2, int withF2) {
+std::int32_t ListsWrite(WadEntry* directory, std::int32_t capacity, int withP, int withF) {
     std::int32_t index = PutList(directory, capacity, 0, OtherList);
     if (SpriteList.count > 0) {
         index = PutMarker(directory, capacity, index, "S_START");
@@ -366,10 +534,10 @@ std::int32_t ListsWrite(WadEntry* directory, std::int32_t capacity, int withP2, 
         index = PutMarker(directory, capacity, index, "S_END");
     }
     if (PatchList.count > 0) {
-        index = PutSection(directory, capacity, index, PatchList, 'P', withP2);
+        index = PutSection(directory, capacity, index, PatchList, 'P', withP);
     }
     if (FlatList.count > 0) {
-        index = PutSection(directory, capacity, index, FlatList, 'F', withF2);
+        index = PutSection(directory, capacity, index, FlatList, 'F', withF);
     }
     return index;
 }
@@ -398,31 +566,39 @@ MemBlock<WadEntry> MergeEntryLists(FirstWad firstPart, FirstWadIs firstIs, Selec
     const ListsScope lists(firstKinds, secondKinds);
 
     MarkAll(first, firstMark);
-    int withP2 = 0;
-    int withF2 = 0;
+    int withP = 0;
+    int withF = 0;
     const bool wholeFirst = firstPart == FirstWad::Whole;
     for (std::int32_t i = 0; i < first.entryCount; ++i) {
         const WadEntry& entry = first.dir[i];
         const EntryKind kind = firstKinds[i];
+        if (wholeFirst) {
+            // An unknown namespace keeps its entries between its markers.
+            if (const std::int32_t end = NamespaceEnd(first.dir, first.entryCount, i); end > i) {
+                PutNamespace(&entry, end - i + 1);
+                i = end;
+                continue;
+            }
+        }
         switch (ClassOf(kind)) {
         case ClassMarker:
-        case ClassUnidentified:
-            if (NamesEqual(entry.name, "F2_END")) {
-                withF2 = 1;
-            }
-            if (NamesEqual(entry.name, "P2_END")) {
-                withP2 = 1;
-            }
+            NoteSection(entry, withP, withF);
             break;
         case ClassLevelEpisode:
         case ClassLevelMap:
             if (wholeFirst) {
-                const std::int32_t length =
-                    LevelBlockLength(firstKinds.data.get(), i, first.entryCount);
+                const std::int32_t length = LevelBlockLength(first, firstKinds.data.get(), i);
                 ListsPutLevel(kind, &entry, length);
                 i += length - 1;
             }
             break;
+        case ClassUnidentified:
+            if (IsSectionMarker(entry)) {
+                NoteSection(entry, withP, withF);
+                break;
+            }
+            // Entries too small to tell what they are are kept as raw lumps.
+            [[fallthrough]];
         case ClassTextures:
         case ClassPatchNames:
             if (wholeFirst) {
@@ -465,10 +641,20 @@ MemBlock<WadEntry> MergeEntryLists(FirstWad firstPart, FirstWadIs firstIs, Selec
     const AddMode lumpMode = (wholeFirst && overMain) ? AddReplaceOrWarn : AddMoveToEnd;
     for (std::int32_t i = 0; i < second.entryCount; ++i) {
         const WadEntry& entry = second.dir[i];
-        const EntryKind kind = secondKinds[i];
+        EntryKind kind = secondKinds[i];
         const int cls = ClassOf(kind);
-        if (cls == ClassMarker || cls == ClassUnidentified) {
+        if ((mask & SelectLumps) != 0) {
+            if (const std::int32_t end = NamespaceEnd(second.dir, second.entryCount, i); end > i) {
+                PutNamespace(&entry, end - i + 1);
+                i = end;
+                continue;
+            }
+        }
+        if (cls == ClassMarker || (cls == ClassUnidentified && IsSectionMarker(entry))) {
             continue;
+        }
+        if (cls == ClassUnidentified) {
+            kind = KindLump;
         }
         const SelectMask selection = SelectBitOf(kind);
         if (selection == 0) {
@@ -477,11 +663,10 @@ MemBlock<WadEntry> MergeEntryLists(FirstWad firstPart, FirstWadIs firstIs, Selec
         if ((mask & selection) == 0) {
             continue;
         }
-        switch (cls) {
+        switch (ClassOf(kind)) {
         case ClassLevelEpisode:
         case ClassLevelMap: {
-            const std::int32_t length =
-                LevelBlockLength(secondKinds.data.get(), i, second.entryCount);
+            const std::int32_t length = LevelBlockLength(second, secondKinds.data.get(), i);
             ListsPutLevel(kind, &entry, length);
             i += length - 1;
             break;
@@ -502,16 +687,21 @@ MemBlock<WadEntry> MergeEntryLists(FirstWad firstPart, FirstWadIs firstIs, Selec
             ListsAdd(kind, entry, overMain ? AddSpriteWarn : AddSpriteQuiet);
             break;
         case ClassPatch:
-        case ClassFlat:
             ListsAdd(kind, entry, AddMoveToEnd);
+            break;
+        case ClassFlat:
+            // A replaced flat keeps its place, so that the animations it
+            // belongs to keep running from their first flat to their last.
+            ListsAdd(kind, entry, AddReplaceOrAppend);
             break;
         default: // raw lumps, sounds, music
             ListsAdd(kind, entry, lumpMode);
         }
     }
     secondKinds = {};
+    WarnCutAnimations();
 
-    const std::int32_t count = ListsWrite(directory.data.get(), capacity, withP2, withF2);
+    const std::int32_t count = ListsWrite(directory.data.get(), capacity, withP, withF);
     if (count > MergedDirLimit) {
         FatalError("Merged directory too big (%d entries, at most %d)", count, MergedDirLimit);
     }

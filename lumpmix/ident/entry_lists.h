@@ -20,16 +20,18 @@ inline std::int32_t UnmarkedStart(const WadEntry& entry) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.start) & ~ForeignMark);
 }
 
-// A merge whose directory would hold more entries than this stops with FatalError.
-inline constexpr std::int32_t MergedDirLimit = 4096;
+// A merge whose directory would hold more entries than this stops with
+// FatalError: every WAD written must be one the reader takes.
+inline constexpr std::int32_t MergedDirLimit = WadMaxEntries;
 
 enum AddMode : int {
-    AddAppend = 1,        // appended, the name is not looked for
-    AddReplaceOrWarn = 2, // replaced in place; warned about, then appended, when new
-    AddMoveToEnd = 3,     // every listed entry of that name removed, then appended
-    AddSpriteWarn = 4,    // replaced in place; else takes over frame slots, warned when none
-    AddSpriteQuiet = 5,   // as AddSpriteWarn without the warning
-    AddReplaceOnly = 6,   // replaced in place; nothing added when new
+    AddAppend = 1,          // appended, the name is not looked for
+    AddReplaceOrWarn = 2,   // replaced in place; warned about, then appended, when new
+    AddMoveToEnd = 3,       // every listed entry of that name removed, then appended
+    AddSpriteWarn = 4,      // replaced in place; else takes over frame slots, warned when none
+    AddSpriteQuiet = 5,     // as AddSpriteWarn without the warning
+    AddReplaceOnly = 6,     // replaced in place; nothing added when new
+    AddReplaceOrAppend = 7, // replaced in place; appended when new
 };
 
 struct EntryList {
@@ -69,6 +71,10 @@ void ListsPutLevel(EntryKind kind, const WadEntry* block, std::int32_t length);
 int ListsAdd(EntryKind kind, const WadEntry& entry, AddMode mode);
 int SpriteFramesOverride(const char* name, char frame, char rotation);
 int FramePairMatches(const char* pair, char frame, char rotation, int rotated);
-std::int32_t ListsWrite(WadEntry* directory, std::int32_t capacity, int withP2, int withF2);
+// `withP` and `withF` tell which empty second sections the base WAD had:
+// SecondSection for X2_START/X2_END, ThirdSection for X3_START/X3_END.
+inline constexpr int SecondSection = 1;
+inline constexpr int ThirdSection = 2;
+std::int32_t ListsWrite(WadEntry* directory, std::int32_t capacity, int withP, int withF);
 std::int32_t DirPut(WadEntry* directory, std::int32_t capacity, std::int32_t index,
                     const WadEntry& entry);

@@ -20,7 +20,7 @@ constexpr const char* PatchRangeMarkers[] = {"P1_START", "P2_START", "P3_START",
                                              "P1_END",   "P2_END",   "P3_END"};
 constexpr const char* LevelLumpNames[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
                                           "SEGS",   "SSECTORS", "NODES",    "SECTORS",
-                                          "REJECT", "BLOCKMAP"};
+                                          "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
 constexpr const char* FontLumpNames[] = {"FONTA_S", "FONTA_E", "FONTB_S", "FONTB_E"};
 constexpr const char* GraphicPrefixes[] = {"FONT", "WI", "M_", "ST"};
 constexpr std::int32_t FlatSize = 4096;
@@ -150,6 +150,24 @@ EntryKind LevelHeaderCode(const char* name) {
     return 0;
 }
 
+bool NameIs(const char* name, const char* wanted) {
+    return std::strncmp(name, wanted, NameLength) == 0;
+}
+
+// The index of ENDMAP when the level whose header is at `header` is in the
+// text format and its entries are still unidentified; else -1.
+std::int32_t TextLevelEnd(const Identification& id, std::int32_t header) {
+    if (header + 1 >= id.wad.entryCount || !IsTextLevelStart(Entry(id, header + 1).name)) {
+        return -1;
+    }
+    for (std::int32_t j = header + 1; j < id.wad.entryCount && Unidentified(id, j); ++j) {
+        if (IsTextLevelEnd(Entry(id, j).name)) {
+            return j;
+        }
+    }
+    return -1;
+}
+
 void IdentifyLevels(Identification& id) {
     std::int32_t left = 0;
     EntryKind level = 0;
@@ -163,6 +181,14 @@ void IdentifyLevels(Identification& id) {
             id.kinds[i] = code;
             level = code;
             left = LevelLumpCount;
+            const std::int32_t end = TextLevelEnd(id, i);
+            if (end > i) {
+                for (std::int32_t j = i + 1; j <= end; ++j) {
+                    id.kinds[j] = code;
+                }
+                i = end;
+                left = 0;
+            }
         } else if (left > 0) {
             // A level owns at most ten lumps, in any order; any other name ends it.
             if (IsLevelLumpName(name)) {
@@ -362,6 +388,14 @@ bool IsLevelLumpName(const char* name) {
         }
     }
     return false;
+}
+
+bool IsTextLevelStart(const char* nameAfterHeader) {
+    return NameIs(nameAfterHeader, "TEXTMAP");
+}
+
+bool IsTextLevelEnd(const char* name) {
+    return NameIs(name, "ENDMAP");
 }
 
 EntryKinds IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize) {

@@ -16,7 +16,13 @@ EntryKinds IdentifyIwad(WadFile& wad, const void* pnamesData, std::int32_t pname
 // patch-name index is loaded and freed here, so no other user may hold it.
 EntryKinds IdentifyPwad(WadFile& wad, const void* pnamesData, std::int32_t pnamesSize);
 
-// A level owns its header and at most this many lumps, named as below.
-inline constexpr std::int32_t LevelLumpCount = 10;
-// Whether the (normalised) name is one of the ten level lump names.
+// A level in the binary formats owns its header and at most this many lumps,
+// named as below: the ten of the original format, and BEHAVIOR and SCRIPTS of
+// the format with scripts.
+inline constexpr std::int32_t LevelLumpCount = 12;
+// Whether the (normalised) name is one of the binary formats' level lump names.
 bool IsLevelLumpName(const char* name);
+// A level in the text format has TEXTMAP right after its header and owns
+// every entry up to and including ENDMAP, whatever their names.
+bool IsTextLevelStart(const char* nameAfterHeader);
+bool IsTextLevelEnd(const char* name);

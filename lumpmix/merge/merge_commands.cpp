@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -93,14 +95,30 @@ std::int32_t FinalCount(const MemBlock<WadEntry>& dir, std::int32_t added) {
     return dir.count + added + (recorded ? 0 : 1);
 }
 
+// Engines faithful to the original game refuse a PWAD of more entries.
+constexpr std::int32_t FaithfulPwadLimit = 4046;
+
+// What a written WAD is to the game.
+enum class Written { MainWad, Pwad };
+
+void WarnPwadSize(const char* path, std::int32_t count) {
+    if (count > FaithfulPwadLimit) {
+        Warn("PWAD %s holds %d entries: engines faithful to the original game load at most %d",
+             path, count, FaithfulPwadLimit);
+    }
+}
+
 // `data` is the most the change writes before its record. The directory it
 // writes must be one the reader takes: the limits are checked here, before
 // the file is touched.
-InPlace PrepareInPlace(const char* path, WadFile& wad, MemBlock<WadEntry> dir, std::int64_t data,
-                       std::int32_t addedEntries = 0) {
+InPlace PrepareInPlace(const char* path, WadFile& wad, Written written, MemBlock<WadEntry> dir,
+                       std::int64_t data, std::int32_t addedEntries = 0) {
     const std::int32_t finalCount = FinalCount(dir, addedEntries);
     if (finalCount > WadMaxEntries) {
         FatalError("Merged directory too big (%d entries, at most %d)", finalCount, WadMaxEntries);
+    }
+    if (written == Written::Pwad) {
+        WarnPwadSize(path, finalCount);
     }
     const std::int64_t appended =
         data + Padded(RestoreInfoSize) + static_cast<std::int64_t>(finalCount) * WadEntrySize;
@@ -167,12 +185,81 @@ class MainTextures {
     TexturesScope textures;
 };
 
-// Writes one entry produced in memory at the end of the WAD being changed.
+// Writes one entry produced in memory at the end of the WAD being written.
 void AddWrittenEntry(WadFile& wad, const char* name, std::int32_t (*write)(WadFile&)) {
     WadAlign4(wad);
     const std::int32_t start = WadGetWritePos(wad);
     const std::int32_t size = write(wad);
     WadAddEntry(wad, start, size, name);
+}
+
+// The merged TEXTURE1 and PNAMES at the end of the WAD being written.
+void AddMergedTables(WadFile& wad) {
+    AddWrittenEntry(wad, "TEXTURE1", TexturesWrite);
+    AddWrittenEntry(wad, "PNAMES", PnamesWrite);
+}
+
+// The most AddMergedTables writes.
+std::int64_t MergedTablesBound() {
+    return Padded(TexturesWriteBound()) + Padded(4 + 8LL * PnamesCount());
+}
+
+// A PWAD's TEXTURE1 holds the textures it adds or changes, numbered against
+// its own PNAMES when it has one. Put over the main WAD's tables it would hide
+// every texture of the game it does not hold again, so the PWAD's textures
+// are merged into the main WAD's (a PWAD's texture replaces the main WAD's of
+// its name), and the PWAD's TEXTURE1 and PNAMES are left out of the merged
+// directory. Every patch a texture of the PWAD uses must be in one of the
+// WADs, or the game does not start: each one missing is named.
+void MergeIntoMainTextures(std::optional<MainTextures>& textures, WadFile& main,
+                           const char* mainPath, WadFile& pwad, EntryKinds& pwadKinds,
+                           const char* pwadPath, SelectMask mask) {
+    if ((mask & SelectTextures) == 0 || WadFindEntry(pwad, "TEXTURE1") < 0 ||
+        WadFindEntry(main, "TEXTURE1") < 0) {
+        return;
+    }
+    textures.emplace(main, mainPath);
+    const std::int32_t mainTextures = TexturesAdded();
+    ParsePwadTextures(pwad, pwadKinds, pwadPath, "  With TEXTURE1 from %s\n");
+    std::unordered_set<std::string> names;
+    for (const WadFile* wad : {&main, &pwad}) {
+        for (std::int32_t i = 0; i < wad->entryCount; ++i) {
+            char name[NameLength + 1] = {};
+            NormalizeName(name, wad->dir[i].name);
+            names.insert(name);
+        }
+    }
+    TexturesWarnMissingPatches(mainTextures,
+                               [&names](const char* patch) { return names.count(patch) != 0; });
+}
+
+// The main WAD's own tables give way to the merged ones.
+void LeaveOutMainTables(const WadFile& main, EntryKinds& mainKinds) {
+    for (const char* name : {"TEXTURE1", "PNAMES"}) {
+        if (const std::int32_t index = WadFindEntry(main, name); index >= 0) {
+            mainKinds[index] = KindMarker;
+        }
+    }
+}
+
+// Says how many of the PWAD's own sprites or flats a selection leaves out of
+// the directory it gets.
+void WarnLeftOut(const EntryKinds& pwadKinds, SelectMask mask, const char* pwadPath) {
+    static constexpr struct {
+        EntryKind kind;
+        SelectMask bit;
+        const char* what;
+    } Kinds[] = {{KindSprite, SelectSprites, "sprites"}, {KindFlat, SelectFlats, "flats"}};
+    for (const auto& left : Kinds) {
+        std::int32_t count = 0;
+        for (std::int32_t i = 0; i < pwadKinds.count; ++i) {
+            count += KindClass(pwadKinds[i]) == left.kind ? 1 : 0;
+        }
+        if ((mask & left.bit) == 0 && count > 0) {
+            Warn("%d %s of %s are left out of its new directory: -restor brings them back", count,
+                 left.what, pwadPath);
+        }
+    }
 }
 
 } // namespace
@@ -184,12 +271,23 @@ void CommandMerge(const char* mainWadPath, const char* pwadPath, SelectMask mask
     WadFile main;
     WadFile pwad;
     Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
+    std::optional<MainTextures> textures;
+    MergeIntoMainTextures(textures, main, mainWadPath, pwad, kinds.pwadKinds, pwadPath, mask);
+    if (textures) {
+        LeaveOutMainTables(main, kinds.mainKinds);
+    }
     MemBlock<WadEntry> dir = MergeEntryLists(FirstWad::Whole, FirstWadIs::MainWad, mask, main,
                                              std::move(kinds.mainKinds), 0, pwad,
                                              std::move(kinds.pwadKinds), ForeignMark);
-    const InPlace change = PrepareInPlace(mainWadPath, main, std::move(dir), Padded(pwad.maxPos));
+    const std::int64_t data = Padded(pwad.maxPos) + (textures ? MergedTablesBound() : 0);
+    const InPlace change =
+        PrepareInPlace(mainWadPath, main, Written::MainWad, std::move(dir), data, textures ? 2 : 0);
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(main, pwad, size);
+    if (textures) {
+        AddMergedTables(main);
+        textures.reset();
+    }
     FinishInPlace(main, change, RestoreDirKind::Main, RestoreInternal::Stored, base, size,
                   pwadPath);
     WadClose(pwad);
@@ -205,11 +303,12 @@ void CommandAppend(const char* mainWadPath, const char* pwadPath, SelectMask mas
     WadFile main;
     WadFile pwad;
     Identified kinds = OpenBoth(main, mainWadPath, pwad, pwadPath);
+    WarnLeftOut(kinds.pwadKinds, mask, pwadPath);
     MemBlock<WadEntry> dir = MergeEntryLists(FirstWad::SelectedOnly, FirstWadIs::MainWad, mask,
                                              main, std::move(kinds.mainKinds), ForeignMark, pwad,
                                              std::move(kinds.pwadKinds), 0);
     const std::int64_t data = DataBound(dir, Counted::Marked);
-    const InPlace change = PrepareInPlace(pwadPath, pwad, std::move(dir), data);
+    const InPlace change = PrepareInPlace(pwadPath, pwad, Written::Pwad, std::move(dir), data);
     CopyMarkedEntries(pwad, main);
     FinishInPlace(pwad, change, RestoreDirKind::Pwad, RestoreInternal::None, -1, -1, mainWadPath);
     WadClose(main);
@@ -254,15 +353,14 @@ void CommandJoin(const char* mainWadPath, const char* incompletePath, const char
                         std::move(incompleteKinds), 0, other, std::move(otherKinds), ForeignMark);
     std::int64_t data = Padded(other.maxPos);
     if (textures) {
-        data += Padded(TexturesWriteBound()) + Padded(4 + 8LL * PnamesCount());
+        data += MergedTablesBound();
     }
-    const InPlace change =
-        PrepareInPlace(incompletePath, incomplete, std::move(dir), data, textures ? 2 : 0);
+    const InPlace change = PrepareInPlace(incompletePath, incomplete, Written::Pwad, std::move(dir),
+                                          data, textures ? 2 : 0);
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(incomplete, other, size);
     if (textures) {
-        AddWrittenEntry(incomplete, "TEXTURE1", TexturesWrite);
-        AddWrittenEntry(incomplete, "PNAMES", PnamesWrite);
+        AddMergedTables(incomplete);
         textures.reset();
     }
     FinishInPlace(incomplete, change, RestoreDirKind::Pwad, RestoreInternal::Stored, base, size,
@@ -286,16 +384,21 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
         (static_cast<std::uint32_t>(pwad.maxPos) & ForeignMark) != 0) {
         InternalBug("AddExt");
     }
+    std::optional<MainTextures> textures;
+    MergeIntoMainTextures(textures, main, mainWadPath, pwad, kinds.pwadKinds, pwadPath, mask);
     const MemBlock<WadEntry> dir = MergeEntryLists(
         FirstWad::SelectedOnly, FirstWadIs::MainWad, mask, main, std::move(kinds.mainKinds),
         ForeignMark, pwad, std::move(kinds.pwadKinds), 0);
     const std::int32_t count = dir.count;
+    const std::int32_t finalCount = count + (textures ? 2 : 0);
     // The new WAD must be one the reader takes.
-    if (count > WadMaxEntries) {
-        FatalError("Merged directory too big (%d entries, at most %d)", count, WadMaxEntries);
+    if (finalCount > WadMaxEntries) {
+        FatalError("Merged directory too big (%d entries, at most %d)", finalCount, WadMaxEntries);
     }
+    WarnPwadSize(outputPath, finalCount);
     const std::int64_t size = WadHeaderSize + WadSignatureSize + DataBound(dir, Counted::All) +
-                              Padded(static_cast<std::int64_t>(count) * WadEntrySize);
+                              (textures ? MergedTablesBound() : 0) +
+                              Padded(static_cast<std::int64_t>(finalCount) * WadEntrySize);
     if (size > std::numeric_limits<std::int32_t>::max()) {
         FatalError("Too big WADs");
     }
@@ -311,6 +414,10 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
             copied = WadCopyBytes(out, source, UnmarkedStart(entry), entry.size);
         }
         WadAddEntry(out, start, copied, entry.name);
+    }
+    if (textures) {
+        AddMergedTables(out);
+        textures.reset();
     }
     WadClose(main);
     WadClose(pwad);

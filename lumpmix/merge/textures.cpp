@@ -13,6 +13,8 @@
 namespace {
 
 constexpr WarningKind EmptyTextures = {"empty textures ignored"};
+// The game stops on a texture whose patch it cannot find.
+constexpr WarningKind TexturesMissingPatches = {"textures use patches neither WAD holds"};
 
 struct TextureDef {
     char name[NameLength]; // a first byte of NUL marks a replaced or dropped texture
@@ -230,6 +232,35 @@ std::int32_t TexturesWrite(WadFile& output) {
         first += patchCount;
     }
     return output.writePos - entryStart;
+}
+
+std::int32_t TexturesAdded() {
+    RequireLoaded();
+    return static_cast<std::int32_t>(table.textures.size());
+}
+
+std::int32_t TexturesWarnMissingPatches(std::int32_t from,
+                                        const std::function<bool(const char* patch)>& present) {
+    RequireLoaded();
+    std::int32_t missing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < table.textures.size(); ++i) {
+        const TextureDef& texture = table.textures[i];
+        const auto patchCount = static_cast<std::size_t>(texture.patchCount);
+        const bool checked = Live(texture) && static_cast<std::int64_t>(i) >= from;
+        for (std::size_t j = 0; checked && j < patchCount; ++j) {
+            char patch[NameLength + 1] = {};
+            PnamesGet(patch, table.patches[first + j].patch);
+            if (!present(patch)) {
+                WarnEach(TexturesMissingPatches, texture.name,
+                         "Texture %.8s uses patch %s, which neither WAD holds", texture.name,
+                         patch);
+                ++missing;
+            }
+        }
+        first += patchCount;
+    }
+    return missing;
 }
 
 std::int64_t TexturesWriteBound() {

@@ -4,6 +4,7 @@
 // index; a later definition of a name replaces the earlier one. One table per run.
 
 #include <cstdint>
+#include <functional>
 
 struct WadFile;
 
@@ -29,6 +30,14 @@ void TexturePatchAdd(std::int16_t patch, std::int16_t x, std::int16_t y);
 // position and returns its size; textures without patches are dropped. An
 // empty table is written as a list of no textures.
 std::int32_t TexturesWrite(WadFile& output);
+// The number of textures added so far, replaced ones included: the textures
+// a later TexturesParse adds are those from this number on.
+std::int32_t TexturesAdded();
+// Warns about each patch that `present` does not find of a texture
+// TexturesWrite would write, among those added from `from` on, naming both;
+// returns how many there were.
+std::int32_t TexturesWarnMissingPatches(std::int32_t from,
+                                        const std::function<bool(const char* patch)>& present);
 // The most TexturesWrite will write for the table as it stands.
 std::int64_t TexturesWriteBound();
 void TexturesFree();

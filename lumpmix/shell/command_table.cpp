@@ -19,9 +19,9 @@ constexpr const char* SyntaxLines[] = {
     "- Either F_END or FF_END after the last FLAT entry",
     "This is the format the game itself reads from PWADs, so other WAD tools accept it too.",
     "Warning:",
-    "Flats declared in PWAD will be put at the end of the FLAT list.",
-    "You can completely replace an animation of FLATs, but you cannot",
-    "replace only part of an animation.",
+    "A flat declared in a PWAD takes the place of the flat of its name;",
+    "new flats are put at the end of the FLAT list. You can replace",
+    "all of an animation of FLATs or only part of it.",
 };
 
 void DoSyntax(int, const char* const*) {

@@ -36,6 +36,10 @@ bool HasLine(const std::string& output, const std::string& line) {
 
 } // namespace
 
+const char* EnginePath(Engine engine) {
+    return engine == Engine::Dsda ? "/usr/games/dsda-doom" : "/usr/games/chocolate-doom";
+}
+
 std::vector<std::uint8_t> DemoBuild(int episode, int map, int tics) {
     std::vector<std::uint8_t> demo = {
         DemoVersion19,
@@ -66,7 +70,8 @@ std::vector<std::uint8_t> DemoBuild(int episode, int map, int tics) {
 }
 
 EngineVerdict EngineJudge(const std::string& workDir, const std::string& iwad,
-                          const std::vector<std::string>& pwads, int episode, int map, int tics) {
+                          const std::vector<std::string>& pwads, int episode, int map, int tics,
+                          Engine engine) {
     namespace fs = std::filesystem;
     EngineVerdict verdict;
     const fs::path home = fs::path(workDir) / "engine-home";
@@ -80,7 +85,10 @@ EngineVerdict EngineJudge(const std::string& workDir, const std::string& iwad,
     }
 
     ChildRequest request;
-    request.argv = {EnginePath, "-iwad", iwad, "-nosound", "-nomusic"};
+    request.argv = {EnginePath(engine), "-iwad", iwad, "-nosound", "-nomusic"};
+    if (engine == Engine::Dsda) {
+        request.argv.push_back("-nodraw"); // it draws nothing the judge looks at
+    }
     if (!pwads.empty()) {
         request.argv.push_back("-file");
         request.argv.insert(request.argv.end(), pwads.begin(), pwads.end());
@@ -94,7 +102,8 @@ EngineVerdict EngineJudge(const std::string& workDir, const std::string& iwad,
     verdict.exitCode = run.exitCode;
     verdict.output = run.out + run.err;
     if (!run.started) {
-        verdict.failure = std::string("cannot run ") + EnginePath + " (bash scripts/setup.sh)";
+        verdict.failure =
+            std::string("cannot run ") + EnginePath(engine) + " (bash scripts/setup.sh)";
         return verdict;
     }
     if (run.timedOut) {
@@ -103,7 +112,8 @@ EngineVerdict EngineJudge(const std::string& workDir, const std::string& iwad,
     }
 
     std::smatch match;
-    static const std::regex timed(R"((?:^|\n)timed (\d+) gametics)");
+    // chocolate-doom says "timed", dsda-doom "Timed".
+    static const std::regex timed(R"((?:^|\n)[Tt]imed (\d+) gametics)");
     if (std::regex_search(verdict.output, match, timed)) {
         verdict.gametics = std::stoi(match[1].str());
     }

@@ -1,6 +1,6 @@
 // The real game as judge of the WADs this tool writes: Debian's chocolate-doom
-// runs headless (dummy video and audio drivers, no sound, a HOME of its own)
-// and times a short demo of ours on the given IWAD and PWADs. A WAD passes
+// or dsda-doom runs headless (dummy video and audio drivers, no sound, a HOME
+// of its own) and times a short demo of ours on the given IWAD and PWADs. A WAD passes
 // when the engine says it added every file and timed exactly the demo's tics.
 #pragma once
 
@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* EnginePath = "/usr/games/chocolate-doom";
+// The engines that judge: one faithful to the original game, one of today's.
+enum class Engine { Chocolate, Dsda };
+inline constexpr Engine Engines[] = {Engine::Chocolate, Engine::Dsda};
+// The installed program of an engine.
+const char* EnginePath(Engine engine);
 
 // A version-1.9 demo for one player that walks, turns and fires on the given
 // map (episode 1..4 for Doom maps, 1 for Doom II), `tics` tics long.
@@ -26,4 +30,4 @@ struct EngineVerdict {
 // `workDir` is an empty scratch directory for the demo file and the HOME.
 EngineVerdict EngineJudge(const std::string& workDir, const std::string& iwad,
                           const std::vector<std::string>& pwads, int episode, int map,
-                          int tics = 105);
+                          int tics = 105, Engine engine = Engine::Chocolate);

@@ -11,10 +11,13 @@ const std::string Freedoom1 = std::string(FREEDOOM_DIR) + "/freedoom1.wad";
 } // namespace
 
 TEST(EngineJudge, PlaysTheDemoThroughOnTheUnchangedIwad) {
-    const TempDir dir;
-    EngineVerdict verdict = EngineJudge(dir.Path().string(), Freedoom1, {}, 1, 1);
-    EXPECT_TRUE(verdict.playedThrough) << verdict.failure << "\n" << verdict.output;
-    EXPECT_EQ(verdict.gametics, 105);
+    for (const Engine engine : Engines) {
+        const TempDir dir;
+        EngineVerdict verdict = EngineJudge(dir.Path().string(), Freedoom1, {}, 1, 1, 105, engine);
+        EXPECT_TRUE(verdict.playedThrough) << EnginePath(engine) << ": " << verdict.failure << "\n"
+                                           << verdict.output;
+        EXPECT_EQ(verdict.gametics, 105) << EnginePath(engine);
+    }
 }
 
 TEST(EngineJudge, FailsWhenAPwadCannotBeAdded) {

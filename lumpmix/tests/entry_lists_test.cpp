@@ -306,12 +306,98 @@ TEST_F(EntryListsTest, AGraphicNamedLikeASpriteReplacesItWhenTheSecondWadHasNoSp
                   (Names{"TROOB1@2", "S_START", "TROOA1@1", "TROOB1@1", "S_END"}));
 }
 
-TEST_F(EntryListsTest, ASecondWadFlatLeavesItsAnimationRunForTheEnd) {
+TEST_F(EntryListsTest, AReplacedFlatKeepsItsPlaceSoThatItsAnimationStaysWhole) {
     const std::vector<KindEntry> first = {Flat("NUKAGE1"), Flat("NUKAGE2"), Flat("NUKAGE3"),
                                           Flat("FLOOR1")};
-    EXPECT_MERGED(Merge(first, {Flat("NUKAGE2")}),
-                  (Names{"F_START", "F1_START", "NUKAGE1@1", "NUKAGE3@1", "FLOOR1@1", "NUKAGE2@2",
-                         "F1_END", "F_END"}));
+    EXPECT_MERGED(Merge(first, {Flat("NUKAGE2"), Flat("FLOOR9")}),
+                  (Names{"F_START", "F1_START", "NUKAGE1@1", "NUKAGE2@2", "NUKAGE3@1", "FLOOR1@1",
+                         "FLOOR9@2", "F1_END", "F_END"}));
+    // Where the lists cannot keep an animation whole, the merge says which.
+    struct Case {
+        const char* what;
+        std::vector<KindEntry> first;
+        std::vector<KindEntry> second;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {"first flat after the last",
+         {Flat("NUKAGE3"), Flat("FLOOR1")},
+         {Flat("NUKAGE1")},
+         "Warning: ** Flat NUKAGE1 cuts the animation NUKAGE1 to NUKAGE3: the game will not "
+         "start **\n"},
+        {"last flat missing",
+         {Flat("FLOOR1")},
+         {Flat("LAVA1")},
+         "Warning: ** Flat LAVA1 cuts the animation LAVA1 to LAVA4: the game will not start **\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome cut = Merge(c.first, c.second, IntoPwad);
+        EXPECT_EQ(cut.exitCode, 0);
+        EXPECT_EQ(cut.err, c.warning);
+    }
+}
+
+TEST_F(EntryListsTest, EveryEntryIsKeptWithItsNeighbours) {
+    const EntryKind map01 = KindLevelMap + 1;
+    const auto level = [map01](std::initializer_list<const char*> lumps) {
+        std::vector<KindEntry> block = {{"MAP01", map01, 1}};
+        for (const char* lump : lumps) {
+            block.push_back({lump, map01, 8});
+        }
+        return block;
+    };
+    const std::vector<KindEntry> binary = level({"THINGS", "LINEDEFS", "SIDEDEFS"});
+    const std::vector<KindEntry> text = level({"TEXTMAP", "ZNODES", "DIALOGUE", "ENDMAP"});
+    struct Case {
+        const char* what;
+        std::vector<KindEntry> first;
+        std::vector<KindEntry> second;
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {"entries too small to identify",
+         {Lump("A"), {"DSPEDTH", KindUnidentified, 4}},
+         {{"DPSAWIDL", KindUnidentified, 5}},
+         {"A@1", "DSPEDTH@1", "DPSAWIDL@2"}},
+        {"empty third sections",
+         {Patch("W1"), Mark("P3_START"), Mark("P3_END"), Flat("FL"), Mark("F3_START"),
+          Mark("F3_END")},
+         {Mark("X_END")},
+         {"P_START", "P1_START", "W1@1", "P1_END", "P3_START", "P3_END", "P_END", "F_START",
+          "F1_START", "FL@1", "F1_END", "F3_START", "F3_END", "F_END"}},
+        {"unknown namespaces, merged by name",
+         {{"C_START", KindUnidentified, 0},
+          Lump("WATERMAP"),
+          {"C_END", KindUnidentified, 0},
+          Lump("A")},
+         {Lump("B"),
+          {"C_START", KindUnidentified, 0},
+          Lump("FOGMAP"),
+          Lump("WATERMAP"),
+          {"C_END", KindUnidentified, 0},
+          {"B_START", KindUnidentified, 0},
+          Graphic("M_AMMO"),
+          {"B_END", KindUnidentified, 0}},
+         {"C_START", "WATERMAP@2", "FOGMAP@2", "C_END", "A@1", "B@2", "B_START@2", "M_AMMO@2",
+          "B_END@2"}},
+        {"a level with scripts",
+         binary,
+         level({"THINGS", "LINEDEFS", "SIDEDEFS", "BEHAVIOR"}),
+         {"MAP01@2", "THINGS@2", "LINEDEFS@2", "SIDEDEFS@2", "BEHAVIOR@2"}},
+        {"a text level over a binary one",
+         Join({binary, {Lump("A")}}),
+         text,
+         {"MAP01@2", "TEXTMAP@2", "ZNODES@2", "DIALOGUE@2", "ENDMAP@2", "A@1"}},
+        {"a binary level over a text one",
+         Join({text, {Lump("A")}}),
+         binary,
+         {"MAP01@2", "THINGS@2", "LINEDEFS@2", "SIDEDEFS@2", "A@1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_MERGED(Merge(c.first, c.second, IntoPwad), c.expected);
+    }
 }
 
 TEST_F(EntryListsTest, TheSelectionDecidesWhatEachWadBrings) {
@@ -369,7 +455,7 @@ TEST_F(EntryListsTest, MarksStayOnTheMarkedWadsDirectory) {
     WadClose(b);
 }
 
-TEST_F(EntryListsTest, AMergedDirectoryOver4096EntriesIsBadInputNotABug) {
+TEST_F(EntryListsTest, AMergedDirectoryOver8191EntriesIsBadInputNotABug) {
     auto lumps = [](int from, int n) {
         std::vector<KindEntry> entries;
         for (int i = from; i < from + n; ++i) {
@@ -377,16 +463,17 @@ TEST_F(EntryListsTest, AMergedDirectoryOver4096EntriesIsBadInputNotABug) {
         }
         return entries;
     };
-    // 4084 + 7 lumps and one flat with its four markers: 4096 entries.
-    std::vector<KindEntry> first = lumps(0, 4084);
+    // 8179 + 7 lumps and one flat with its four markers: 8191 entries, as many
+    // as the reader takes.
+    std::vector<KindEntry> first = lumps(0, 8179);
     first.push_back(Flat("FLOOR1"));
-    const Outcome exact = Merge(first, lumps(4084, 7), IntoPwad);
+    const Outcome exact = Merge(first, lumps(8179, 7), IntoPwad);
     EXPECT_EQ(exact.exitCode, 0) << exact.err;
-    EXPECT_EQ(exact.names.size(), 4096u);
+    EXPECT_EQ(exact.names.size(), 8191u);
     EXPECT_EQ(exact.names.back(), "F_END");
-    const Outcome over = Merge(first, lumps(4084, 8), IntoPwad);
+    const Outcome over = Merge(first, lumps(8179, 8), IntoPwad);
     EXPECT_EQ(over.exitCode, ExitFatal);
-    EXPECT_EQ(over.err, "\nError: *** Merged directory too big (4097 entries, at most 4096) ***\n");
+    EXPECT_EQ(over.err, "\nError: *** Merged directory too big (8192 entries, at most 8191) ***\n");
 }
 
 } // namespace

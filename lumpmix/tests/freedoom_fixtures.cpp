@@ -201,6 +201,53 @@ TestWad PartialAnimationPwad(const LumpSource& iwad) {
     return wad;
 }
 
+TestWad SpritePackPwad(const LumpSource& iwad, char letter, int count) {
+    TestWad wad;
+    const Bytes frame = iwad.Lump("TROOA1");
+    wad.entries.push_back(Marker("S_START"));
+    for (int i = 0; i < count; ++i) {
+        // Up to 1000 names of a frame each, then the next frames of the same names.
+        const int number = i % 1000;
+        const char digits[] = {static_cast<char>('0' + number / 100),
+                               static_cast<char>('0' + number / 10 % 10),
+                               static_cast<char>('0' + number % 10), '\0'};
+        wad.entries.push_back(WithData(
+            std::string(1, letter) + digits + static_cast<char>('A' + i / 1000) + "0", frame));
+    }
+    wad.entries.push_back(Marker("S_END"));
+    return wad;
+}
+
+TestWad LevelPwad(const LumpSource& iwad, const FreedoomIwad& game, LevelFormat format) {
+    TestWad wad;
+    wad.entries.push_back(Marker(game.level));
+    const int donor = iwad.Index(game.donor);
+    if (format == LevelFormat::Text) {
+        const std::string text = "namespace = \"doom\";\n";
+        wad.entries.push_back(WithData("TEXTMAP", Bytes(text.begin(), text.end())));
+        wad.entries.push_back(WithData("ZNODES", iwad.LumpAt(donor + 7)));
+        wad.entries.push_back(Filled("DIALOGUE", 12));
+        wad.entries.push_back(Marker("ENDMAP"));
+        return wad;
+    }
+    for (int i = 1; i <= 10; ++i) {
+        wad.entries.push_back(
+            WithData(iwad.names[static_cast<std::size_t>(donor + i)], iwad.LumpAt(donor + i)));
+    }
+    wad.entries.push_back(Filled("BEHAVIOR", 16, 0));
+    return wad;
+}
+
+TestWad NamespacePwad() {
+    const LumpSource dsda(DsdaWadPath);
+    TestWad wad;
+    const int end = dsda.Index("B_END");
+    for (int i = 0; i <= end; ++i) {
+        wad.entries.push_back(WithData(dsda.names[static_cast<std::size_t>(i)], dsda.LumpAt(i)));
+    }
+    return wad;
+}
+
 Files SmallGameFiles() {
     const LumpSource iwad(Freedoom1Iwad().path);
     const auto file = [](const TestWad& wad) {

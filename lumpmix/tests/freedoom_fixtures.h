@@ -63,6 +63,21 @@ TestWad TexturePwad(const LumpSource& iwad, const std::string& textureName,
 // A PWAD that replaces only the first flat of the NUKAGE animation.
 TestWad PartialAnimationPwad(const LumpSource& iwad);
 
+// `count` frames of new sprites between S_START and S_END, named from
+// `letter` and a number (X000A0, X001A0, ...), each a copy of an imp frame.
+TestWad SpritePackPwad(const LumpSource& iwad, char letter, int count);
+
+// The game's first level in a format of today, built from its second level:
+// the binary format with scripts (its lumps, then BEHAVIOR) or the text format
+// (TEXTMAP, ZNODES, DIALOGUE, ENDMAP).
+enum class LevelFormat { Scripted, Text };
+TestWad LevelPwad(const LumpSource& iwad, const FreedoomIwad& game, LevelFormat format);
+
+// The namespaces of dsda-doom's own WAD (colormaps between C_START and C_END,
+// tables and pictures between B_START and B_END) with the entries before them.
+inline constexpr const char* DsdaWadPath = "/usr/share/dsda-doom/dsda-doom.wad";
+TestWad NamespacePwad();
+
 // The files of a small game, for tests that run commands many times:
 // DOOM.WAD (SmallIwad), MONSTER.WAD (MonsterPwad) and TEXTURES.WAD (a
 // TexturePwad, so that -join merges textures), all of mode 0644.

@@ -91,9 +91,9 @@ TEST_F(Identification, FlatsByMarkersAndSize) {
                                                             KindFlat, KindMarker}));
 }
 
-TEST_F(Identification, LevelsOwnAtMostTenLumps) {
-    const char* lumps[] = {"THINGS",   "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",
-                           "SSECTORS", "NODES",    "SECTORS",  "REJECT",   "BLOCKMAP"};
+TEST_F(Identification, LevelsOwnAtMostTwelveLumps) {
+    const char* lumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS",
+                           "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
     TestWad wad;
     wad.entries.push_back(Marker("E1M1"));
     for (const char* lump : lumps) {
@@ -105,13 +105,23 @@ TEST_F(Identification, LevelsOwnAtMostTenLumps) {
         wad.entries.push_back(Filled(name, 4));
     }
     const std::vector<EntryKind> kinds = Kinds(wad, false);
-    for (int i = 0; i <= 10; ++i) {
+    for (int i = 0; i <= 12; ++i) {
         EXPECT_EQ(kinds[i], 0x0111) << i;
     }
     // An entry already known by its name (COLORMAP) does not end the level.
-    const std::vector<EntryKind> rest(kinds.begin() + 11, kinds.end());
+    const std::vector<EntryKind> rest(kinds.begin() + 13, kinds.end());
     EXPECT_EQ(rest, (std::vector<EntryKind>{KindUnidentified, KindUnidentified, KindUnidentified,
                                             0x0200, 0x0200, 0x0201, 0x0149, KindLump, 0x0149}));
+}
+
+TEST_F(Identification, ALevelInTheTextFormatOwnsEverythingUpToEndmap) {
+    TestWad wad;
+    wad.entries = {Marker("MAP07"),       Filled("TEXTMAP", 40), Filled("ZNODES", 40),
+                   Filled("DIALOGUE", 4), Filled("SCRIPTS", 4),  Marker("ENDMAP"),
+                   Filled("THINGS", 4)};
+    const std::vector<EntryKind> kinds = Kinds(wad, true);
+    EXPECT_EQ(kinds, (std::vector<EntryKind>{0x0207, 0x0207, 0x0207, 0x0207, 0x0207, 0x0207,
+                                             KindUnidentified}));
 }
 
 TEST_F(Identification, DataDecidesInPatchWadsOnly) {

@@ -70,11 +70,10 @@ TEST_P(MergeIntegrationTest, MergedMainWadPlaysAndTwoRestoresGiveItBack) {
               iwad->starts[static_cast<std::size_t>(iwad->Index("PLAYPAL"))]);
     EXPECT_GE(result.starts[static_cast<std::size_t>(result.Index("TROOA1"))], length);
     EXPECT_EQ(result.Between("S_START", "S_END").size(), iwad->Between("S_START", "S_END").size());
-    // The whole animation moved to the end of the flats, with the new flat before it.
-    const std::vector<std::string> flats = result.Between("F1_START", "F1_END");
-    ASSERT_GE(flats.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(flats.end() - 4, flats.end()),
-              (std::vector<std::string>{"NUKAGE1", "NUKAGE2", "NUKAGE3", "MIXFLAT"}));
+    // Replaced flats keep their places; the new flat comes last.
+    std::vector<std::string> flats = iwad->Between("F1_START", "F1_END");
+    flats.push_back("MIXFLAT");
+    EXPECT_EQ(result.Between("F1_START", "F1_END"), flats);
     EXPECT_EQ(result.Lump(Game().level),
               Bytes()); // level headers hold no data
     const int level = result.Index(Game().level);
@@ -238,6 +237,22 @@ TEST_P(BrokenWadTest, ASpriteOutsideItsSectionFailsTheGamesCheck) {
 TEST_P(BrokenWadTest, AFlatAnimationCutByAPartialReplacementFailsTheGamesCheck) {
     WriteFileBytes(Path("PARTIAL.WAD"), BuildWadBytes(PartialAnimationPwad(*iwad)));
     ASSERT_EQ(Lumpmix({"-merge", "PARTIAL.WAD"}).exitCode, 0);
+    // The merge keeps the replaced flat in its place; moved after the
+    // animation's last flat, it cuts the animation.
+    Bytes wad = ReadFileBytes(mainPath);
+    const auto dirOffset = static_cast<std::size_t>(GetInt32(wad, 8));
+    const auto entry = [&](int i) {
+        return wad.begin() +
+               static_cast<std::ptrdiff_t>(dirOffset + 16 * static_cast<std::size_t>(i));
+    };
+    const std::vector<std::string> names = LumpSource(mainPath.string()).names;
+    const auto first =
+        static_cast<int>(std::find(names.begin(), names.end(), "NUKAGE1") - names.begin());
+    const auto last =
+        static_cast<int>(std::find(names.begin(), names.end(), "NUKAGE3") - names.begin());
+    ASSERT_LT(first, last);
+    std::rotate(entry(first), entry(first + 1), entry(last + 1));
+    WriteFileBytes(mainPath, wad);
     const EngineVerdict verdict = Judge(mainPath.string(), {});
     EXPECT_FALSE(verdict.playedThrough);
     EXPECT_NE(verdict.output.find("NUKAGE"), std::string::npos) << verdict.output;

@@ -117,9 +117,9 @@ TEST(Shell, SyntaxPrintsThePwadFormatNotes) {
                           0),
               0u);
     EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 10);
-    EXPECT_NE(notes.find("\nWarning:\nFlats declared in PWAD will be put at the end of the FLAT "
-                         "list.\nYou can completely replace an animation of FLATs, but you "
-                         "cannot\nreplace only part of an animation.\n"),
+    EXPECT_NE(notes.find("\nWarning:\nA flat declared in a PWAD takes the place of the flat of "
+                         "its name;\nnew flats are put at the end of the FLAT list. You can "
+                         "replace\nall of an animation of FLATs or only part of it.\n"),
               std::string::npos);
 }
 
