@@ -75,6 +75,11 @@ int EntryFileExists(std::string& result, const std::string& directory, const cha
     for (int i = 0; i < 4 && extension[i] != '\0'; ++i) {
         fileName += UpperAscii(extension[i]);
     }
+    return FileExistsAnyCase(result, directory, fileName);
+}
+
+int FileExistsAnyCase(std::string& result, const std::string& directory,
+                      const std::string& fileName) {
     const std::string dir = directory.empty() ? std::string(".") : directory;
     result = dir;
     if (result.back() != fs::path::preferred_separator) {

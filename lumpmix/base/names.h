@@ -19,5 +19,8 @@ void NameFromPath(char* destination, const char* path);
 // holds the spelling found.
 int EntryFileExists(std::string& result, const std::string& directory, const char* name,
                     const char* extension);
+// The same for a whole file name of any length (FREEDOOM2.WAD), as given.
+int FileExistsAnyCase(std::string& result, const std::string& directory,
+                      const std::string& fileName);
 // ASCII upper case, independent of the locale.
 char UpperAscii(char c);

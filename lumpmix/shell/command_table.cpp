@@ -40,6 +40,11 @@ void DoDoomDir(int, const char* const* args) {
     Say(1, "The Doom directory is %s.\n", args[1]);
 }
 
+void DoMainWad(int, const char* const* args) {
+    Shell().mainWadGiven = args[1];
+    Say(1, "The main WAD is %s.\n", args[1]);
+}
+
 void DoHelp(int, const char* const*);
 
 void DoSprites(int, const char* const*) {
@@ -89,6 +94,7 @@ constexpr CommandRow Rows[] = {
     {CmdImmediate, 1, "pir8", DoPirate, "", nullptr},
     {CmdOption, 2, "doo", DoDoomDir, "m <dir>", "indicate the directory of DOOM"},
     {CmdOption, 2, "her", DoDoomDir, "etic <dir>", "indicate the directory of HERETIC"},
+    {CmdOption, 2, "mai", DoMainWad, "n <file>", "name the main WAD by its path"},
     {CmdImmediate, 1, "h", DoHelp, "elp", "print the command list"},
     {CmdOption, 1, "spr", DoSprites, "ites", "select sprites"},
     {CmdOption, 1, "fla", DoFlats, "ts", "select flats"},
@@ -113,6 +119,7 @@ void DoHelp(int, const char* const*) {
         Print("-%s%s\t%s\n", row->name, row->usage, row->kind == CmdOption ? "(Optional)" : "");
         Print("  To %s.\n", row->help);
     }
+    ShowMainWadSearch();
 }
 
 } // namespace

@@ -27,8 +27,10 @@ void PrintHelp() {
     Print("Usage: lumpmix [options] command [arguments]\n"
           "Lists and identifies the entries of WAD files, and adds the sprites, flats,\n"
           "wall patches, textures and other entries of a patch WAD to those of the\n"
-          "game's main WAD (DOOM.WAD, DOOM2.WAD or HERETIC.WAD, looked for in\n"
-          "$DOOMWADDIR or the -doom directory, then in the current one).\n"
+          "game's main WAD (DOOM.WAD, DOOM2.WAD or HERETIC.WAD, then the names of\n"
+          "today's IWADs such as FREEDOOM2.WAD, each looked for in $DOOMWADDIR or the\n"
+          "-doom directory, then in the current one; -help lists them in order), or\n"
+          "the one -main names.\n"
           "\nOptions, before the command:\n");
     PrintRows(true);
     Print("\nCommands, one a run (names may be shortened: -wad for -wadir, ...):\n");

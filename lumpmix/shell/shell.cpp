@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include "base/files.h"
 #include "base/interrupts.h"
 #include "base/messages.h"
 #include "base/names.h"
@@ -11,8 +12,13 @@
 #include "shell/command_table.h"
 #include "shell/help_version.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -29,15 +35,47 @@ constexpr const char* Tips[8] = {
     "-v3 shows more of what is being done, -v0 less.",
 };
 
-struct Candidate {
-    bool inDoomDir;
-    const char* name;
+// The main WAD's names, looked for in this order: the game's own names in the
+// game directory and then in the current one; after them, in the same two
+// places, the names today's IWADs go by.
+constexpr const char* GameIwadNames[] = {"DOOM.WAD", "DOOM2.WAD", "HERETIC.WAD"};
+constexpr const char* TodaysIwadNames[] = {"DOOMU.WAD",  "DOOM1.WAD",     "PLUTONIA.WAD",
+                                           "TNT.WAD",    "FREEDOOM2.WAD", "FREEDOOM1.WAD",
+                                           "FREEDM.WAD", "HERETIC1.WAD"};
+
+struct NameGroup {
+    const char* const* names;
+    int count;
+};
+constexpr NameGroup IwadNameGroups[] = {
+    {GameIwadNames, static_cast<int>(std::size(GameIwadNames))},
+    {TodaysIwadNames, static_cast<int>(std::size(TodaysIwadNames))},
 };
 
-constexpr Candidate MainWadCandidates[] = {
-    {true, "DOOM"},  {true, "DOOM2"},  {true, "HERETIC"},
-    {false, "DOOM"}, {false, "DOOM2"}, {false, "HERETIC"},
-};
+// Adds the words to the text, one space apart, breaking lines before `width`
+// columns; a new line begins with `indent`.
+void AppendWrapped(std::string& text, const std::string& words, std::size_t width,
+                   const std::string& indent) {
+    const std::size_t lineStart = text.rfind('\n');
+    std::size_t column = text.size() - (lineStart == std::string::npos ? 0 : lineStart + 1);
+    std::size_t start = 0;
+    while (start < words.size()) {
+        std::size_t end = words.find(' ', start);
+        end = end == std::string::npos ? words.size() : end;
+        const std::string word = words.substr(start, end - start);
+        const bool spaced = !text.empty() && text.back() != ' ' && text.back() != '\n';
+        if (spaced && column + 1 + word.size() > width) {
+            text += "\n" + indent;
+            column = indent.size();
+        } else if (spaced) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        start = end + 1;
+    }
+}
 
 } // namespace
 
@@ -60,13 +98,48 @@ int TipIndex(std::int64_t seconds) {
 }
 
 void FindMainWad() {
-    for (const Candidate& candidate : MainWadCandidates) {
-        const std::string& dir = candidate.inDoomDir ? state.doomDir : std::string(".");
-        if (EntryFileExists(state.mainWadPath, dir, candidate.name, "WAD") != 0) {
-            return;
+    if (!state.mainWadGiven.empty()) {
+        state.mainWadPath = state.mainWadGiven;
+        if (FileHandle(std::fopen(state.mainWadPath.c_str(), "rb")) == nullptr) {
+            FatalError("Can't open WAD %s for reading: %s", state.mainWadPath.c_str(),
+                       std::strerror(errno));
+        }
+        return;
+    }
+    for (const NameGroup& group : IwadNameGroups) {
+        for (const bool inDoomDir : {true, false}) {
+            const std::string& dir = inDoomDir ? state.doomDir : std::string(".");
+            for (int i = 0; i < group.count; ++i) {
+                if (FileExistsAnyCase(state.mainWadPath, dir, group.names[i]) != 0) {
+                    return;
+                }
+            }
         }
     }
-    FatalError("Can't find doom.wad, doom2.wad or heretic.wad");
+    FatalError("Can't find doom.wad, doom2.wad or heretic.wad (nor the other names -help lists); "
+               "-main <file> names the main WAD");
+}
+
+void ShowMainWadSearch() {
+    std::string text = "The main WAD is the first found of these (in any letter case):";
+    int step = 0;
+    for (const NameGroup& group : IwadNameGroups) {
+        std::string names;
+        for (int i = 0; i < group.count; ++i) {
+            names +=
+                std::string(i == 0 ? "" : " ") + group.names[i] + (i + 1 < group.count ? "," : "");
+        }
+        text += "\n  " + std::to_string(++step) + ". ";
+        AppendWrapped(text, names + " in the DOOM directory,", 78, "     ");
+        text += "\n  " + std::to_string(++step) + ". the same in the current directory";
+        text += step == 2 * static_cast<int>(std::size(IwadNameGroups)) ? "." : ",";
+    }
+    text += "\n";
+    AppendWrapped(text,
+                  "The DOOM directory is $DOOMWADDIR, or the one -doom gives, else the "
+                  "current one. -main <file> names the main WAD instead.",
+                  78, "");
+    Print("%s\n", text.c_str());
 }
 
 int RunShell(int argc, const char* const* argv) {

@@ -15,6 +15,7 @@ inline constexpr int MaxArguments = 30;
 struct ShellState {
     std::string doomDir = ".";
     std::string mainWadPath;
+    std::string mainWadGiven; // by -main; empty: the main WAD is searched for
     SelectMask selectMask = SelectAll;
 };
 
@@ -26,8 +27,11 @@ void ResetRun();
 // Runs the whole program and returns its exit code (FatalError and
 // InternalBug end the process themselves).
 int RunShell(int argc, const char* const* argv);
-// Finds the main WAD in the game directory, then in "."; stops the program
-// when there is none. The path found is left in Shell().mainWadPath.
+// Finds the main WAD in the game directory, then in "." (or takes the one
+// -main gave, which must open); stops the program when there is none. The
+// path found is left in Shell().mainWadPath.
 void FindMainWad();
+// Prints which main WAD names are looked for, where and in which order.
+void ShowMainWadSearch();
 // Which of the eight tips goes with a calendar time in seconds.
 int TipIndex(std::int64_t seconds);

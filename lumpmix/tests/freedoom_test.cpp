@@ -92,6 +92,31 @@ TEST(FreedoomListing, SpritesOptionHidesFlatsAndMarkers) {
     EXPECT_GT(counts["Sprite"], 0);
 }
 
+// Freedoom's IWADs where Debian installs them, under their own names.
+TEST(FreedoomListing, TodaysIwadsAreFoundByTheirNamesOrNamedByTheirPath) {
+    const std::string freedoom1 = FreedoomDir + "/freedoom1.wad";
+    const std::string freedoom2 = FreedoomDir + "/freedoom2.wad";
+    if (!fs::exists(freedoom1) || !fs::exists(freedoom2)) {
+        GTEST_SKIP() << "Freedoom is missing (Debian package freedoom)";
+    }
+    TempDir work;
+    RunOptions options;
+    options.workDir = work.Path().string();
+    options.setEnv["DOOMWADDIR"] = FreedoomDir;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-wadir"}, freedoom2},
+        {{"-main", freedoom1, "-wadir"}, freedoom1},
+    };
+    for (const auto& [args, listed] : cases) {
+        const ChildResult ended = RunLumpmix(args, options);
+        ASSERT_EQ(ended.exitCode, 0) << ended.err;
+        EXPECT_NE(ended.out.find("Listing of WAD directory for " + listed + "\n"),
+                  std::string::npos)
+            << listed;
+        EXPECT_GT(CountDescriptions(ended.out)["Sprite"], 0) << listed;
+    }
+}
+
 // Each listed entry's description, by the entry's name.
 std::map<std::string, std::string> DescriptionsByName(const std::string& listing) {
     std::map<std::string, std::string> described;

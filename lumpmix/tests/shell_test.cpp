@@ -93,6 +93,7 @@ TEST(Shell, HelpListsEveryDocumentedRow) {
                              "-syntax\t\n  To print the syntax of WAD creation directives.\n"
                              "-doom <dir>\t(Optional)\n  To indicate the directory of DOOM.\n"
                              "-heretic <dir>\t(Optional)\n  To indicate the directory of HERETIC.\n"
+                             "-main <file>\t(Optional)\n  To name the main WAD by its path.\n"
                              "-help\t\n  To print the command list.\n"
                              "-sprites\t(Optional)\n  To select sprites.\n"
                              "-flats\t(Optional)\n  To select flats.\n"
@@ -105,7 +106,15 @@ TEST(Shell, HelpListsEveryDocumentedRow) {
                              "-join <Incomplete.wad> <In.wad>\t\n"
                              "  To append sprites&flats of DOOM to a PWAD.\n"
                              "-merge <In.wad>\t\n  To merge DOOM.WAD and a PWAD.\n"
-                             "-restor\t\n  To restore DOOM.WAD and the PWAD.\n");
+                             "-restor\t\n  To restore DOOM.WAD and the PWAD.\n"
+                             "The main WAD is the first found of these (in any letter case):\n"
+                             "  1. DOOM.WAD, DOOM2.WAD, HERETIC.WAD in the DOOM directory,\n"
+                             "  2. the same in the current directory,\n"
+                             "  3. DOOMU.WAD, DOOM1.WAD, PLUTONIA.WAD, TNT.WAD, FREEDOOM2.WAD,\n"
+                             "     FREEDOOM1.WAD, FREEDM.WAD, HERETIC1.WAD in the DOOM directory,\n"
+                             "  4. the same in the current directory.\n"
+                             "The DOOM directory is $DOOMWADDIR, or the one -doom gives, else the "
+                             "current\none. -main <file> names the main WAD instead.\n");
 }
 
 TEST(Shell, SyntaxPrintsThePwadFormatNotes) {
@@ -175,13 +184,17 @@ TEST(Shell, TipIndexMixesTheLowBitsOfTheTime) {
     }
 }
 
+const std::string NotFound = "Can't find doom.wad, doom2.wad or heretic.wad (nor the other names "
+                             "-help lists); -main <file> names the main WAD";
+
 class MainWadSearch : public ::testing::Test {
   protected:
     // Runs the search in a child whose current directory is `work`.
-    ChildResult Search(const std::string& doomDir) {
+    ChildResult Search(const std::string& doomDir) { return Search(doomDir, work.Path()); }
+    ChildResult Search(const std::string& doomDir, const std::filesystem::path& current) {
         return RunInChild([&] {
             SetVerbosity(0);
-            if (chdir(work.Path().c_str()) != 0) {
+            if (chdir(current.c_str()) != 0) {
                 std::_Exit(127);
             }
             ResetRun();
@@ -204,10 +217,66 @@ TEST_F(MainWadSearch, TriesTheGameDirectoryFirstThenTheCurrentOne) {
     EXPECT_EQ(Search((game.Path() / "nothing").string()).out, "./DOOM.WAD");
 }
 
+TEST_F(MainWadSearch, TodaysIwadNamesComeAfterTheGamesOwnWhateverTheirCase) {
+    struct Case {
+        std::vector<std::string> inGame; // the files of the game directory
+        std::vector<std::string> inWork; // the files of the current directory
+        std::string found;               // "game/..." or "work/..."
+    };
+    const Case cases[] = {
+        {{"freedoom2.wad"}, {}, "game/freedoom2.wad"},
+        {{"FreeDoom1.WAD", "tnt.wad"}, {}, "game/tnt.wad"},
+        {{"plutonia.wad"}, {"DOOM2.WAD"}, "work/DOOM2.WAD"},
+        {{"heretic1.wad"}, {"doom.wad"}, "work/doom.wad"},
+        {{"freedm.wad"}, {"freedoom1.wad"}, "game/freedm.wad"},
+        {{"doom1.wad"}, {"doomu.wad"}, "game/doom1.wad"},
+        {{}, {"freedoom1.wad", "freedoom2.wad"}, "work/freedoom2.wad"},
+        {{"freedoom"}, {"freedoom1"}, ""},
+    };
+    for (const Case& c : cases) {
+        const TempDir gameDir;
+        const TempDir workDir;
+        for (const std::string& name : c.inGame) {
+            gameDir.Write(name, {1});
+        }
+        for (const std::string& name : c.inWork) {
+            workDir.Write(name, {1});
+        }
+        const ChildResult ended = Search(gameDir.Path().string(), workDir.Path());
+        std::string found = c.found;
+        if (found.rfind("game/", 0) == 0) {
+            found = (gameDir.Path() / found.substr(5)).string();
+        } else if (found.rfind("work/", 0) == 0) {
+            found = "./" + found.substr(5);
+        }
+        EXPECT_EQ(ended.out, found) << c.found;
+        EXPECT_EQ(ended.exitCode, found.empty() ? 251 : 0) << c.found;
+    }
+}
+
+TEST_F(MainWadSearch, MainNamesTheMainWadByItsPath) {
+    game.Write("DOOM2.WAD", {1});
+    const std::string own = work.Write("my iwad.wad", {1});
+    RunOptions options;
+    options.workDir = work.Path().string();
+    options.setEnv["DOOMWADDIR"] = game.Path().string();
+    // -wadir of a file that is no WAD: the error names the main WAD it tried.
+    const ChildResult named = RunLumpmix({"-main", own, "-wadir"}, options);
+    EXPECT_EQ(named.exitCode, 251);
+    EXPECT_NE(named.out.find("The main WAD is " + own + ".\n"), std::string::npos);
+    EXPECT_NE(named.err.find(own), std::string::npos) << named.err;
+    const ChildResult missing = RunLumpmix({"-mai", "gone.wad", "-wadir"}, options);
+    EXPECT_EQ(missing.exitCode, 251);
+    EXPECT_EQ(missing.err,
+              Framed("Can't open WAD gone.wad for reading: No such file or directory"));
+    const ChildResult usage = RunLumpmix({"-main"}, options);
+    EXPECT_EQ(usage.err, Framed("Usage: main <file>"));
+}
+
 TEST_F(MainWadSearch, FailsWhenNoCandidateOpens) {
     const ChildResult ended = Search(game.Path().string());
     EXPECT_EQ(ended.exitCode, 251);
-    EXPECT_EQ(ended.err, Framed("Can't find doom.wad, doom2.wad or heretic.wad"));
+    EXPECT_EQ(ended.err, Framed(NotFound));
 }
 
 TEST_F(MainWadSearch, EveryWadCommandNeedsAMainWad) {
@@ -218,7 +287,7 @@ TEST_F(MainWadSearch, EveryWadCommandNeedsAMainWad) {
         options.setEnv["DOOMWADDIR"] = game.Path().string();
         const ChildResult ended = RunLumpmix(args, options);
         EXPECT_EQ(ended.exitCode, 251) << args[0];
-        EXPECT_EQ(ended.err, Framed("Can't find doom.wad, doom2.wad or heretic.wad")) << args[0];
+        EXPECT_EQ(ended.err, Framed(NotFound)) << args[0];
         EXPECT_NE(ended.out.find("Doom directory is " + game.Path().string() + "\n"),
                   std::string::npos);
     }
