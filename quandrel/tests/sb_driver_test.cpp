@@ -2,6 +2,7 @@
 
 #include "sound_machine.h"
 
+#include "platform/pc/audio_out.h"
 #include "platform/pc/conv_memory.h"
 #include "platform/pc/cpu_interrupts.h"
 #include "platform/pc/io_ports.h"
@@ -10,6 +11,7 @@
 #include "sound/sb_driver.h"
 #include "sound/sb_driver_state.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -238,6 +240,27 @@ TEST_F(DriverTest, LongSoundsPlayBlockAfterBlockInHighSpeedMode) {
     EXPECT_EQ(dsp, expected);
     EXPECT_EQ(SbCardGetStatus().blocksStarted, 3u);
     EXPECT_EQ(SbCardGetStatus().bytesPlayed, samples.size());
+}
+
+// An output left open after a sound would go on playing silence (SDL's file
+// driver writing it to the file) for as long as the editor runs.
+TEST_F(DriverTest, TheOutputClosesOnceTheSoundHasPlayed) {
+    UseDiskDelay(-1); // real time: the device takes a buffer every 23 ms
+    SbSettings settings;
+    ASSERT_EQ(SbInit(settings), 1);
+    EXPECT_FALSE(AudioOutIsOpen()) << "open before there is a sound";
+    SbSetKeyCheck(&NoKeyUnlessStuck);
+    const std::vector<uint8_t> samples = Ramp(3000);
+    PlaySample(samples);
+    EXPECT_EQ(SbClose(), SbOk);
+    EXPECT_FALSE(AudioOutIsOpen());
+    const std::vector<uint8_t> out = AudioFileBytes();
+    const auto played = std::search(out.begin(), out.end(), samples.begin(), samples.end());
+    ASSERT_NE(played, out.end()) << "the samples were not all played";
+    // Behind them no more than the device's last buffers: far less than the
+    // half second of silence an open output writes meanwhile.
+    const auto after = out.end() - (played + static_cast<long>(samples.size()));
+    EXPECT_LT(after, SbCardGetStatus().rate / 2);
 }
 
 TEST_F(DriverTest, SlaveControllerLinesDeliverTheEndOfABlock) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace {
 
@@ -54,13 +53,11 @@ void SoundMachine::UseDiskDelay(int milliseconds) {
 }
 
 std::vector<uint8_t> SoundMachine::AudioFileBytes() {
-    // The card reports a block played while the device still holds its last
-    // buffer; let that reach the file before closing.
-    for (int i = 0; i < 5000 && AudioOutPending() > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    AudioOutClose();
+    // The driver ends every sound with the speaker off, and the card then
+    // closes the output once it has played its last samples: SDL has written
+    // and closed the file before the close returns, so it holds all it will.
+    EXPECT_FALSE(AudioOutIsOpen()) << "the output stays open after the sound";
+    AudioOutClose(); // the next open reads the environment again
     std::ifstream in(audioFile, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -72,7 +73,8 @@ bool LibraryLoaded() {
 
 struct AudioOut {
     SDL_AudioDeviceID device = 0;
-    int rate = 0;
+    int rate = 0;     // of the device open now
+    int lastRate = 0; // of the device opened last
     uint32_t deviceSamples = 0;
     bool subsystem = false;
     std::chrono::steady_clock::time_point lastQueued{};
@@ -144,6 +146,7 @@ bool AudioOutOpen(int rate) {
         CloseDevice();
         audio.device = NullDevice;
         audio.rate = rate;
+        audio.lastRate = rate;
         audio.deviceSamples = DeviceSamples;
         return true;
     }
@@ -173,6 +176,7 @@ bool AudioOutOpen(int rate) {
         return false;
     }
     audio.rate = rate;
+    audio.lastRate = rate;
     audio.deviceSamples = have.samples;
     sdl.pauseAudioDevice(audio.device, 0);
     return true;
@@ -183,7 +187,7 @@ bool AudioOutIsOpen() {
 }
 
 int AudioOutRate() {
-    return audio.rate;
+    return audio.lastRate;
 }
 
 void AudioOutQueue(std::span<const uint8_t> samples) {
@@ -216,6 +220,21 @@ void AudioOutClear() {
     } else if (audio.device != 0) {
         library.sdl.clearQueuedAudio(audio.device);
     }
+}
+
+void AudioOutFinish() {
+    if (audio.device != 0 && audio.device != NullDevice) {
+        // Once the device has taken the last samples, closing it still plays
+        // them: SDL ends its device thread only after that buffer.
+        const auto limit = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(1000 + 1000LL * AudioOutPending() /
+                                                                static_cast<uint32_t>(audio.rate));
+        while (AudioOutPending() > 0 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    StderrMuted muted;
+    CloseDevice();
 }
 
 void AudioOutClose() {

@@ -18,7 +18,9 @@
 // False when no audio output can be opened.
 bool AudioOutOpen(int rate);
 bool AudioOutIsOpen();
-int AudioOutRate(); // 0 while closed
+// The rate the output was last opened at, open still or closed after its
+// sound (0 before the first).
+int AudioOutRate();
 
 void AudioOutQueue(std::span<const uint8_t> samples);
 // When samples were last handed to the device (latency measurements).
@@ -30,6 +32,12 @@ uint32_t AudioOutPending();
 uint32_t AudioOutLowWater();
 // Drops everything queued: the sound stops at once.
 void AudioOutClear();
+
+// Lets the device play what is queued, then closes it: an output left open
+// between sounds would go on playing silence (SDL's file driver would keep
+// writing it) for as long as the program runs. Waits at most as long as the
+// queued samples take, and a second more. The null output drops what it holds.
+void AudioOutFinish();
 
 // Closes the output and SDL's audio subsystem, so the next open reads the
 // environment (SDL_AUDIODRIVER, SDL_DISKAUDIOFILE) again.

@@ -75,6 +75,15 @@ void StopBlock() {
     card.highSpeed = false;
 }
 
+// A card with no block under way and its speaker off has nothing more to
+// say: the output is closed once it has played what it holds, and opened
+// again by the next block.
+void CloseOutputWhenIdle() {
+    if (!card.playing && !card.speakerOn) {
+        AudioOutFinish();
+    }
+}
+
 // The DSP reset handshake: a card that cannot make a sound stays silent.
 void ResetDsp() {
     StopBlock();
@@ -84,6 +93,7 @@ void ResetDsp() {
     card.present = AudioOutOpen(RateOf(card.timeConstant));
     card.dataReady = card.present;
     card.data = card.present ? ResetAnswer : 0xFF;
+    CloseOutputWhenIdle();
 }
 
 // Takes what the DMA channel gives of the current block and queues it.
@@ -137,6 +147,7 @@ void RunCommand() {
         break;
     case 0xD3:
         card.speakerOn = false;
+        CloseOutputWhenIdle();
         break;
     default:
         break;
