@@ -5,6 +5,7 @@
 
 #include "editor/change_log.h"
 #include "editor/change_marks.h"
+#include "editor/list_page.h"
 #include "editor/movement.h"
 #include "patch/default_tables.h"
 #include "platform/console/console.h"
@@ -145,7 +146,7 @@ std::optional<FieldRef> ShowChanges() {
         }
         Move move = Move::Up;
         if (key == 0 && MoveOf(KeyRead(), move) && count > 0) {
-            MoveInList(view, move, 1, RedrawLevel::Rows);
+            MoveInList(view, move, 1, RedrawLevel::Rows, ListRowsInView());
         }
     }
 }

@@ -619,7 +619,8 @@ void MoveKey() {
         editor.redrawLevel = MoveInWeaponEditor(view, move, editor.redrawLevel);
         break;
     default:
-        editor.redrawLevel = MoveInList(view, move, InfoOf(Current()).columns, editor.redrawLevel);
+        editor.redrawLevel =
+            MoveInList(view, move, InfoOf(Current()).columns, editor.redrawLevel, ListRowsInView());
         break;
     }
 }

@@ -1,8 +1,10 @@
 #include "editor/list_page.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/viewport.h"
 #include "screen/screen.h"
 #include "screen/screen_focus.h"
 
@@ -57,8 +59,20 @@ void DrawListScreen(const ListLayout& layout) {
     const int row = ListFirstRow + view.itemIndex - view.topIndex;
     const size_t field = static_cast<size_t>(view.fieldNumber - 1);
     const ListField& place = layout.columns[field < layout.columns.size() ? field : 0].place;
-    FocusOnScreen({{place.column, row, place.column + place.room - 1, row},
-                   {layout.left, row, layout.right, row}});
+    const ScreenRect cells = {place.column, row, place.column + place.room - 1, row};
+    const ScreenRect line = {layout.left, row, layout.right, row};
+    if (view.itemIndex == 0) {
+        FocusOnScreen({cells, line, {layout.left, layout.top, layout.right, row}});
+    } else {
+        FocusOnScreen({cells, line});
+    }
+}
+
+int ListRowsInView() {
+    const ScreenRect shown = ViewportShownNow().cells;
+    const int first = std::max(ListFirstRow, shown.top);
+    const int last = std::min(ListFirstRow + ListPageRows - 1, shown.bottom);
+    return std::clamp(last - first + 1, 1, ListPageRows);
 }
 
 ListCell ListCellAt(const ScreenView& view, int column, int row) {

@@ -54,8 +54,14 @@ struct ListLayout {
 
 // Draws the current screen's list at the current redraw level: at Full the
 // box and headers too. Rows past the end of a short table stay blank. The
-// current field of the cursor's row is the screen's focus.
+// current field of the cursor's row is the screen's focus; on the first
+// record the headers above it as well, so that going back to the start
+// brings them into a small terminal's view.
 void DrawListScreen(const ListLayout& layout);
+
+// How many rows of a list page (from ListFirstRow) the display shows: all
+// ListPageRows on a terminal that holds the screen, fewer in a window.
+int ListRowsInView();
 
 // What a cell of the screen holds of the list last drawn, for the list's
 // view: the record of its row (-1 for a cell off the rows) and the number of

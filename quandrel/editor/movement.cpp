@@ -55,8 +55,9 @@ RedrawLevel MoveRecord(ScreenView& view, Move move, RedrawLevel level) {
 
 } // namespace
 
-RedrawLevel MoveInList(ScreenView& view, Move move, int columns, RedrawLevel level) {
+RedrawLevel MoveInList(ScreenView& view, Move move, int columns, RedrawLevel level, int pageRows) {
     const int n = LastIndex(view);
+    const int page = std::clamp(pageRows, 1, ListPageRows);
     int i = view.itemIndex;
     int t = view.topIndex;
     switch (move) {
@@ -90,13 +91,13 @@ RedrawLevel MoveInList(ScreenView& view, Move move, int columns, RedrawLevel lev
         break;
     case Move::PageUp:
         level = i == 0 ? RedrawLevel::None : RedrawLevel::Page;
-        i = std::max(i - ListPageRows, 0);
-        t = std::max(t - ListPageRows, 0);
+        i = std::max(i - page, 0);
+        t = std::max(t - page, 0);
         break;
     case Move::PageDown:
         level = i == n ? RedrawLevel::None : RedrawLevel::Page;
-        i = std::min(i + ListPageRows, n);
-        t = t <= n - 2 * ListPageRows ? t + ListPageRows : LastPageTop(n);
+        i = std::min(i + page, n);
+        t = std::min(t + page, LastPageTop(n));
         break;
     case Move::Home:
         level = i == 0 ? RedrawLevel::None : RedrawLevel::Page;

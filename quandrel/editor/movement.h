@@ -8,8 +8,12 @@ enum class Move { Up, Down, PageUp, PageDown, Home, End, Left, Right };
 // Each function moves the cursor of one kind of screen and returns the redraw
 // level the move needs; `level` is the level the key arrived with.
 
-// List screens (frames, sounds, thing list, sprites, strings) with `columns` fields.
-RedrawLevel MoveInList(ScreenView& view, Move move, int columns, RedrawLevel level);
+// List screens (frames, sounds, thing list, sprites, strings) with `columns`
+// fields. PageUp and PageDown move by `pageRows` records (1..ListPageRows):
+// the rows the display shows of the page, so that no record is skipped where
+// a small terminal shows only part of it.
+RedrawLevel MoveInList(ScreenView& view, Move move, int columns, RedrawLevel level,
+                       int pageRows = ListPageRows);
 
 // The thing editor; `thingColumn` is the editor's current column (ThingRow::column).
 RedrawLevel MoveInThingEditor(ScreenView& view, int& thingColumn, Move move, RedrawLevel level);

@@ -13,6 +13,8 @@
 #include "platform/console/console.h"
 #include "platform/console/format.h"
 #include "platform/console/keyboard.h"
+#include "platform/console/text_screen.h"
+#include "platform/console/viewport.h"
 #include "screen/editor_state.h"
 #include "screen/line_input.h"
 #include "screen/prompts.h"
@@ -153,11 +155,40 @@ constexpr uint8_t ViewAttr = 0x3F;
 constexpr uint8_t ViewEscapeAttr = 0x38;
 constexpr uint8_t InputEscapeAttr = 0x28;
 constexpr int ViewFirstRow = 5;
-constexpr int ViewLastRow = 23; // inside the box of rows 1..24
-constexpr int InputLabelRow = 29;
-constexpr int InputFirstRow = 31;
-constexpr int InputLastRow = 48; // inside the box of rows 27..49
 constexpr int InputCountColumn = 75;
+
+// Where the two boxes stand. On a display that shows the whole screen the
+// string's box takes rows 1..24 and the input box rows 27..49. A smaller
+// terminal shows a window onto the screen that follows the input; there the
+// input box moves up under the string's first lines, so that the window
+// holds both, and the boxes end where the window can reach (a scroll bar may
+// take the screen's last column).
+struct EditLayout {
+    ScreenRect viewBox;
+    int viewLastRow; // the last row of the string inside its box
+    ScreenRect inputBox;
+    int labelRow;
+    int inputFirstRow;
+    int inputLastRow;
+};
+
+EditLayout LayoutForDisplay(bool viewOnly) {
+    constexpr int InputTop = 27; // on the whole screen
+    constexpr int InputHeight = 23;
+    const ViewportShown shown = ViewportShownNow();
+    const int right = std::min(TextCols, shown.reachColumn);
+    // The input's first row is the window's last when the window stands at
+    // the top; the string keeps at least one row.
+    const int inputTop =
+        viewOnly ? InputTop : std::clamp(shown.rows - 4, ViewFirstRow + 3, InputTop);
+    const int viewBottom = std::min(24, inputTop - 1);
+    return {.viewBox = {1, 1, right, viewBottom},
+            .viewLastRow = viewBottom - 1,
+            .inputBox = {1, inputTop, right, inputTop + InputHeight - 1},
+            .labelRow = inputTop + 2,
+            .inputFirstRow = inputTop + 4,
+            .inputLastRow = inputTop + InputHeight - 2};
+}
 
 // The slot of the current string and the lengths a replacement may have.
 struct StringSlot {
@@ -187,8 +218,12 @@ bool FindCurrentString(StringSlot& slot) {
 
 // The typed replacement and where it is shown.
 struct StringInput {
+    explicit StringInput(const EditLayout& layout)
+        : first{TextLeft, layout.inputFirstRow}, lastRow(layout.inputLastRow), cursor(first) {}
+    TextPos first;
+    int lastRow;
     std::string text;
-    TextPos cursor{TextLeft, InputFirstRow};
+    TextPos cursor;
     bool changed = false;
 };
 
@@ -196,7 +231,7 @@ void TypeChar(StringInput& input, char ch) {
     input.changed = true;
     input.text += ch;
     const TextPos at = WrapAt(input.cursor);
-    ShowChar(at, ch, InputLastRow, PromptAttr, InputEscapeAttr);
+    ShowChar(at, ch, input.lastRow, PromptAttr, InputEscapeAttr);
     input.cursor = StepOver(at, ch);
 }
 
@@ -208,19 +243,19 @@ void EraseChar(StringInput& input) {
     if (input.text.empty()) {
         input.changed = false; // nothing left to save
     }
-    const TextPos from = MeasureString(input.text, {TextLeft, InputFirstRow});
+    const TextPos from = MeasureString(input.text, input.first);
     const TextPos at = WrapAt(from);
     const int width = std::max<int>(1, static_cast<int>(EscapeCode(ch).size()));
-    if (at.y <= InputLastRow) {
+    if (at.y <= input.lastRow) {
         ConSetAttr(PromptAttr);
         PutText(at.x, at.y, std::string(static_cast<std::size_t>(width), ' '));
     }
     input.cursor = from;
 }
 
-int ReadInputKey(const StringInput& input) {
+int ReadInputKey(const StringInput& input, int labelRow) {
     ConSetAttr(PromptAttr);
-    PutText(InputCountColumn, InputLabelRow, Format("%3d", static_cast<int>(input.text.size())));
+    PutText(InputCountColumn, labelRow, Format("%3d", static_cast<int>(input.text.size())));
     ConGotoXY(input.cursor.x, input.cursor.y);
     ConSetCursor(ConCursorNormal);
     const int key = KeyRead();
@@ -234,17 +269,17 @@ bool IsYes(const std::string& answer) {
 
 // Runs the input box until the edit ends. Returns true when the replacement
 // was stored.
-bool ReadReplacement(const StringSlot& slot) {
+bool ReadReplacement(const StringSlot& slot, const EditLayout& layout) {
     ConSetAttr(PromptAttr);
-    PutText(TextLeft, InputLabelRow,
+    PutText(TextLeft, layout.labelRow,
             Format("Enter new text. ESC quits, %3d chars min, %3d chars max. Current len:",
                    slot.minLength, slot.maxLength));
-    StringInput input;
+    StringInput input(layout);
     // The answer is kept for the whole edit: after a "y" refused as too short,
     // Esc with everything erased checks the length again without asking.
     std::string answer;
     for (;;) {
-        const int key = ReadInputKey(input);
+        const int key = ReadInputKey(input, layout.labelRow);
         const int length = static_cast<int>(input.text.size());
         if (key == 0) {
             KeyRead(); // an extended key is not input
@@ -300,22 +335,24 @@ int EditString(bool viewOnly) {
         ShowMessage("Out of memory!", StatusError);
         return -1;
     }
+    const EditLayout layout = LayoutForDisplay(viewOnly);
+    const ScreenRect& viewBox = layout.viewBox;
+    const ScreenRect& inputBox = layout.inputBox;
     const SavedRect upper({1, 1, 80, 25});
     std::optional<SavedRect> lower;
     if (!viewOnly) {
-        lower.emplace(ScreenRect{1, 27, 80, 50});
+        lower.emplace(ScreenRect{1, inputBox.top, 80, 50});
     }
     if (!upper.Held() || (lower && !lower->Held())) {
         ShowMessage("Out of memory!", StatusError);
         return -1;
     }
 
-    // Typing goes on in the input box (the cursor always stays in view);
-    // the string shown comes next, whole where there is room.
-    const ScreenRect viewBox = {1, 1, 80, 24};
-    const ScreenRect inputBox = {1, 27, 80, 49};
+    // Typing goes on in the input box (the cursor always stays in view); in
+    // a window the string's first lines come next, then the whole boxes.
+    const ScreenRect start = {1, 1, inputBox.right, layout.inputFirstRow};
     const BoxFocus focus = viewOnly ? BoxFocus({viewBox, WithShadow(viewBox)})
-                                    : BoxFocus({inputBox, WithShadow(inputBox), viewBox});
+                                    : BoxFocus({start, inputBox, WithShadow(inputBox), viewBox});
     DrawBox(SingleBorder, ViewAttr, viewBox.left, viewBox.top, viewBox.right, viewBox.bottom);
     if (!viewOnly) {
         DrawBox(SingleBorder, PromptAttr, inputBox.left, inputBox.top, inputBox.right,
@@ -323,11 +360,11 @@ int EditString(bool viewOnly) {
     }
     ConSetAttr(ViewAttr);
     PutText(TextLeft, 3, "This is the current text string:");
-    ShowString(slot.text, {TextLeft, ViewFirstRow}, ViewLastRow, ViewAttr, ViewEscapeAttr);
+    ShowString(slot.text, {TextLeft, ViewFirstRow}, layout.viewLastRow, ViewAttr, ViewEscapeAttr);
 
     if (viewOnly) {
         WaitForKey();
         return 0;
     }
-    return ReadReplacement(slot) ? 0 : -1;
+    return ReadReplacement(slot, layout) ? 0 : -1;
 }

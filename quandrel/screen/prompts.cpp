@@ -80,12 +80,43 @@ int ReadKeyOrAnswer(bool answers) {
     }
 }
 
-int ReadLineOrAnswer(int column, int row, std::string& buffer, int maxLength, InputKind kind,
-                     bool answers) {
-    int x = column != 0 ? column : ConWhereX();
-    const int y = row != 0 ? row : ConWhereY();
+// The cells of an input field of `width` cells from `column`. A text that may
+// grow past the field scrolls in it: once the text fills the field, its end is
+// shown with the cursor after it on the field's last cell.
+struct InputField {
+    int column;
+    int row;
+    int width;
+    bool scrolls;
+    int shownLength = 0; // cells that hold text, to be blanked when it shrinks
+
+    int ShownFrom(const std::string& text) const {
+        const int length = static_cast<int>(text.size());
+        return scrolls && length >= width ? length - width + 1 : 0;
+    }
+    int CursorColumn(const std::string& text) const {
+        return column + static_cast<int>(text.size()) - ShownFrom(text);
+    }
+    void Show(const std::string& text) {
+        std::string shown = text.substr(static_cast<size_t>(ShownFrom(text)));
+        const int length = static_cast<int>(shown.size());
+        shown.resize(static_cast<size_t>(std::max(length, shownLength)), ' ');
+        shownLength = length;
+        PutText(column, row, shown);
+    }
+};
+
+int ReadLineOrAnswer(int column, int row, std::string& buffer, int width, int maxLength,
+                     InputKind kind, bool answers) {
+    InputField field{column != 0 ? column : ConWhereX(), row != 0 ? row : ConWhereY(), width,
+                     maxLength > width};
+    const int y = field.row;
     buffer.clear();
     for (;;) {
+        if (field.scrolls) {
+            field.Show(buffer);
+        }
+        const int x = field.CursorColumn(buffer);
         ConGotoXY(x, y);
         ConSetCursor(ConCursorNormal);
         const int key = ReadKeyOrAnswer(answers);
@@ -103,20 +134,25 @@ int ReadLineOrAnswer(int column, int row, std::string& buffer, int maxLength, In
         }
         if (key == KeyBackspace && !buffer.empty()) {
             buffer.pop_back();
-            --x;
-            WriteAt(x, y, ' ');
+            if (!field.scrolls) {
+                WriteAt(x - 1, y, ' ');
+            }
         }
         const auto ch = static_cast<char>(key);
+        const int at = field.CursorColumn(buffer);
         switch (LineEditRule(buffer, key, kind, maxLength, Editor().decimalMode)) {
         case LineEdit::Ignore:
             break;
         case LineEdit::Append:
-            WriteAt(x, y, ch);
+            if (!field.scrolls) {
+                WriteAt(at, y, ch);
+            }
             buffer += ch;
-            ++x;
             break;
         case LineEdit::ReplaceLast:
-            WriteAt(x - 1, y, ch);
+            if (!field.scrolls) {
+                WriteAt(at - 1, y, ch);
+            }
             buffer.back() = ch;
             break;
         }
@@ -129,7 +165,7 @@ int ReadLineOrAnswer(int column, int row, std::string& buffer, int maxLength, In
 } // namespace
 
 int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind kind) {
-    return ReadLineOrAnswer(column, row, buffer, maxLength, kind, false);
+    return ReadLineOrAnswer(column, row, buffer, maxLength, maxLength, kind, false);
 }
 
 int PromptLine(std::string& buffer, std::string_view message, InputKind kind, int maxLength) {
@@ -154,7 +190,9 @@ int PromptLine(std::string& buffer, std::string_view message, InputKind kind, in
         PutText(YesColumn, AnswerRow, "Yes");
         PutText(NoColumn, AnswerRow, "No");
     }
-    return ReadLineOrAnswer(fieldColumn, BoxTextRow, buffer, fieldLength, kind, answers);
+    // A text (a file name, a path) may be longer than its field: it scrolls.
+    const int longest = kind == InputKind::TextInput ? PromptTextLimit : fieldLength;
+    return ReadLineOrAnswer(fieldColumn, BoxTextRow, buffer, fieldLength, longest, kind, answers);
 }
 
 void ShowMessage(std::string_view message, int attr) {

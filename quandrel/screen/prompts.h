@@ -16,7 +16,10 @@ int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind 
 
 // Asks `message` in a centred box and reads the answer with ReadLine; the
 // field length follows the kind (numbers: by the current base; yes/no: 1;
-// text: maxLength). Returns ReadLine's result.
+// text: maxLength). A text may be up to PromptTextLimit characters long and
+// scrolls in its field: the field shows its end, never a text cut short.
+// Returns ReadLine's result.
+inline constexpr int PromptTextLimit = 4095; // the longest path a system takes
 int PromptLine(std::string& buffer, std::string_view message, InputKind kind, int maxLength);
 
 // Shows `message` in a centred box of the given attribute (StatusOk,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -257,6 +258,106 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
             ASSERT_EQ(after[i], before[i]) << "byte " << i;
         }
     }
+}
+
+// The frame numbers the terminal shows of the frame list, top to bottom.
+std::vector<int> FramesInView(const std::string& screen) {
+    static const std::regex row(R"(║ +(\d+) {5}\S)");
+    std::vector<int> frames;
+    std::istringstream lines(screen);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, match, row)) {
+            frames.push_back(std::stoi(match[1]));
+        }
+    }
+    return frames;
+}
+
+// At 80 x 24 nothing is out of reach: a list's headers come back at its first
+// record, a page is what the window shows, and while a replacement string is
+// typed the current one stays in view, within box borders the scroll bar
+// never covers.
+TEST_F(EditorTerminalTest, At80x24HeadersPagesAndTheCurrentStringStayInReach) {
+    StartEditor(game_, 80, 24);
+    CloseTheAboutBox("Respawn frame:");
+    KeysUntil("F4", "Weapon name:", "Respawn frame:");
+    KeysUntil("F5", "Number  Offset   Name", "Weapon name:");
+    KeysUntil("F3", "Number   Name     # sub#", "Number  Offset   Name");
+    KeysUntil("End", "║   965     ", "Number   Name     # sub#"); // the demo's last frame
+    KeysUntil("Home", "Number   Name     # sub#", "║   965     ");
+    // A frame's row as the list shows it: its number right-aligned in six cells.
+    const auto frameRow = [](int frame) {
+        const std::string number = std::to_string(frame);
+        return "║" + std::string(6 - number.size(), ' ') + number + "     ";
+    };
+    for (const std::string key : {"PgDn", "PgDn", "PgUp"}) {
+        SCOPED_TRACE(key);
+        const std::vector<int> before = FramesInView(Screen());
+        ASSERT_FALSE(before.empty()) << Screen();
+        // The record next to those seen opens the new page, or ends it.
+        const int next = key == "PgDn" ? before.back() + 1 : before.front() - 1;
+        KeysUntil(key, frameRow(next), frameRow(before.front()));
+        const std::vector<int> after = FramesInView(Screen());
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(key == "PgDn" ? after.front() : after.back(), next) << Screen();
+        EXPECT_EQ(after.size(), before.size());
+    }
+    KeysUntil("F7", "Offset   Text", "Number   Name     # sub#");
+    KeysUntil("Enter", "Enter new text.", "Offset   Text");
+    const std::string typing = Screen();
+    EXPECT_NE(typing.find("This is the current text string:"), std::string::npos) << typing;
+    EXPECT_NE(typing.find("│ BBRN "), std::string::npos) << typing;
+    // Every line of the boxes ends in its border, the scroll bar after it.
+    std::istringstream lines(typing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool bar = line.ends_with("█") || line.ends_with("░");
+        EXPECT_TRUE(bar && (line.ends_with("│█") || line.ends_with("│░") || line.ends_with("┐█") ||
+                            line.ends_with("┐░") || line.ends_with("┘█") || line.ends_with("┘░")))
+            << line;
+    }
+    KeysUntil("Escape", "Offset   Text", "Enter new text.");
+    KeysUntil("Escape", "Bye!", "Offset   Text");
+    ASSERT_TRUE(WaitFor([&] { return EditorEnded(); })) << Screen();
+}
+
+// Started in a terminal too small for a window, the editor says so in lines
+// that fit it; enlarged, it goes on, and after it ends none of its rows stay
+// on the terminal.
+TEST_F(EditorTerminalTest, AStartInATinyTerminalWrapsTheNoticeAndLeavesNoRows) {
+    StartEditor(game_, 30, 10);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string screen = Screen();
+        return screen.find("Needed: 40 x 12,") != std::string::npos &&
+               screen.find("it has: 30 x 10.") != std::string::npos;
+    })) << Screen();
+    Tmux("resize-window -t editor -x 80 -y 24");
+    ASSERT_TRUE(WaitFor([&] { return Screen().find(AboutText) != std::string::npos; })) << Screen();
+    KeysUntil("F10", "Respawn frame:", AboutText);
+    KeysUntil("Escape", "Bye!", "Respawn frame:");
+    ASSERT_TRUE(WaitFor([&] { return EditorEnded(); })) << Screen();
+    const std::string after = Screen();
+    for (const char* drawn : {"║", "═", "Respawn", "Needed"}) {
+        EXPECT_EQ(after.find(drawn), std::string::npos) << drawn << " in\n" << after;
+    }
+}
+
+// A patch name longer than the prompt's field scrolls in it, showing its end,
+// and is saved whole.
+TEST_F(EditorTerminalTest, ALongPatchNameScrollsInThePromptAndIsSavedWhole) {
+    StartEditor(game_, 80, 24);
+    CloseTheAboutBox("Respawn frame:");
+    const std::string name = "a-patch-name-much-longer-than-the-field-of-the-prompt-box.qvr";
+    KeysUntil("s", "Enter save patch filename:");
+    KeysUntil("-l " + name, "than-the-field-of-the-prompt-box.qvr");
+    const std::string prompt = Screen();
+    EXPECT_EQ(prompt.find("a-patch-name"), std::string::npos) << prompt;
+    Tmux("send-keys -t editor Enter");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(game_ / "patches" / name); })) << Screen();
+    KeysUntil("F10", "Thing Name:", "Patch file");
+    KeysUntil("Escape", "Bye!", "Thing Name:");
 }
 
 // One step of a session: its keys as tmux names them and as the headless

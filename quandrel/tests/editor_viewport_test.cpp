@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "editor/editor_loop.h"
 #include "editor/list_page.h"
@@ -44,7 +46,7 @@ TEST(EditorViewport, ListsScrollOnlyAtTheWindowsEdgeByWholeRows) {
         script += "{Up}";
     }
     RunIn(80, 24, script + "{Esc}");
-    for (size_t k = 1; k <= 80; ++k) {
+    for (size_t k = 1; k < 80; ++k) {
         const ScreenShot& before = Shot(k);
         const ScreenShot& after = Shot(k + 1);
         const int row = after.RowWithAttr(CurrentFieldAttr);
@@ -57,7 +59,43 @@ TEST(EditorViewport, ListsScrollOnlyAtTheWindowsEdgeByWholeRows) {
     }
     EXPECT_EQ(Shot(1).view.top, 3);   // as on the thing editor: the list's first row is inside
     EXPECT_EQ(Shot(41).view.top, 22); // the page's last row (45) at the bottom edge
-    EXPECT_EQ(Shot(81).view.top, 8);  // back at record 0 on row 8, at the top edge
+    // Back at record 0 the headers above it come into view with the box's top.
+    EXPECT_EQ(Shot(81).view.top, 3);
+    EXPECT_NE(Shot(81).shown.find("Number   Name"), std::string::npos);
+}
+
+// The first and last frame numbers a shot shows of the frame list.
+std::pair<int, int> FramesShown(const ScreenShot& shot) {
+    std::pair<int, int> shown{-1, -1};
+    for (int row = ListFirstRow; row < ListFirstRow + ListPageRows; ++row) {
+        if (shot.Shows(7, row)) {
+            const int number = std::stoi(shot.Text(7, row, 4));
+            shown.first = shown.first < 0 ? number : shown.first;
+            shown.second = number;
+        }
+    }
+    return shown;
+}
+
+// A page is what the terminal shows of the list (at 80 x 24 the rows 8..26
+// under the window from the box's top; 38 on the whole screen): PageDown goes
+// on with the record after the last one seen, PageUp ends with the one before
+// the first.
+TEST(EditorViewport, PagesMoveByTheRecordsInView) {
+    for (const auto& [cols, rows, page] : {std::tuple{80, 24, 19}, std::tuple{80, 50, 38}}) {
+        SCOPED_TRACE(rows);
+        RunIn(cols, rows, "{F3}{PgDn}{PgDn}{PgUp}{Esc}");
+        for (size_t k = 1; k <= 3; ++k) {
+            const auto before = FramesShown(Shot(k));
+            const auto after = FramesShown(Shot(k + 1));
+            EXPECT_EQ(before.second - before.first + 1, page) << "key " << k;
+            if (k < 3) {
+                EXPECT_EQ(after.first, before.second + 1) << "key " << k;
+            } else {
+                EXPECT_EQ(after.second, before.first - 1) << "key " << k;
+            }
+        }
+    }
 }
 
 TEST(EditorViewport, BoxesShowWhereInputHappensAndWhatTheyAreAbout) {
@@ -91,9 +129,11 @@ TEST(EditorViewport, BoxesShowWhereInputHappensAndWhatTheyAreAbout) {
     // Help: the whole list of keys; about: the description and every setting.
     EXPECT_TRUE(ShowsRows(Shot(39), 18, 39));
     EXPECT_TRUE(ShowsRows(Shot(41), 15, 38));
-    // The string input box whole, and the question over it.
-    EXPECT_TRUE(Shot(44).Contains("Enter new text."));
-    EXPECT_TRUE(ShowsRows(Shot(44), 27, 49));
+    // While typing, the current string's first lines above the input box.
+    EXPECT_NE(Shot(44).shown.find("This is the current text string:"), std::string::npos);
+    EXPECT_NE(Shot(44).shown.find("Enter new text."), std::string::npos);
+    EXPECT_TRUE(ShowsRows(Shot(44), 1, 24));
+    EXPECT_EQ(Shot(44).view.top, 1);
     EXPECT_TRUE(Shot(47).Contains("Save your text changes?"));
     EXPECT_TRUE(ShowsRows(Shot(47), 23, 27));
     // The string view box whole.

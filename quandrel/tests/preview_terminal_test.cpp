@@ -204,6 +204,26 @@ TEST_F(PictureInTerminal, CellsShowTheImpPixelForPixelAtTheLargestScale) {
     }
 }
 
+// A picture shown when the terminal is resized is drawn again at the largest
+// scale of the new size, and the keys still go to the preview.
+TEST_F(PictureInTerminal, AResizeDrawsThePictureAgainAtTheNewSize) {
+    const RgbImage imp = ImpOnTheGraphicsScreen();
+    StartAtTheImp(80, 50, "COLORTERM=truecolor");
+    ShowTheImp();
+    const auto shownAt = [&](int cols, int rows) {
+        int scale = 0;
+        const std::string capture = Tmux("capture-pane -p -e -N -t q");
+        return Screen().find("Thing") == std::string::npos &&
+               ShowsFrameExactly(KnownPart(HalfBlockPixels(capture, cols, rows)), imp, &scale) &&
+               scale == LargestScale(imp, cols, 2 * rows);
+    };
+    ASSERT_TRUE(WaitFor([&] { return shownAt(80, 50); }));
+    ASSERT_NE(LargestScale(imp, 80, 100), LargestScale(imp, 160, 140));
+    Tmux("resize-window -t q -x 160 -y 70");
+    EXPECT_TRUE(WaitFor([&] { return shownAt(160, 70); })) << Screen();
+    KeysUntil("Escape", "Thing Name: Imp");
+}
+
 // Through the kitty graphics protocol the image sent is the imp's box at a
 // whole-number scale, pixel for pixel, and it is deleted when the preview ends.
 TEST_F(PictureInTerminal, KittyImageIsTheImpPixelForPixelAndIsDeletedAfterwards) {

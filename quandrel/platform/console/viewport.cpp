@@ -20,6 +20,21 @@ struct HandScroll {
 };
 HandScroll gScroll;
 
+// The window a front end placed last; none yet while `placed` is false.
+struct LastPlaced {
+    bool placed = false;
+    ViewportShown shown;
+};
+LastPlaced gPlaced;
+
+void RememberPlaced(const Viewport& view) {
+    gPlaced.placed = true;
+    gPlaced.shown.cells = {view.left, view.top, view.left + view.cols - 1,
+                           view.top + view.rows - 1};
+    gPlaced.shown.rows = view.rows;
+    gPlaced.shown.reachColumn = view.columnBar ? TextCols : view.cols;
+}
+
 // The scroll bars: a light-shade track with a solid thumb, in the colours of
 // the screen's background.
 constexpr uint8_t BarAttr = 0x71;
@@ -125,6 +140,7 @@ void ViewportPlace(Viewport& view, int termCols, int termRows) {
         view.rowBar = false;
         view.columnBar = false;
         gScroll.rows = 0;
+        RememberPlaced(view);
         return;
     }
     view.usable = termCols >= ViewportMinCols && termRows >= ViewportMinRows;
@@ -149,6 +165,14 @@ void ViewportPlace(Viewport& view, int termCols, int termRows) {
     view.left = view.columnBar ? Follow(view.left, view.cols, TextCols,
                                         Wanted(focus, false, view.cols, TextCols))
                                : 1;
+    RememberPlaced(view);
+}
+
+ViewportShown ViewportShownNow() {
+    if (gPlaced.placed) {
+        return gPlaced.shown;
+    }
+    return {{1, 1, TextCols, TextRows()}, TextRows(), TextCols};
 }
 
 ViewportCell ViewportCellAt(const Viewport& view, int termCol, int termRow) {
@@ -209,4 +233,5 @@ void ViewportScroll(int rows) {
 void ViewportReset() {
     gFocus = ViewportFocus{};
     gScroll = HandScroll{};
+    gPlaced = LastPlaced{};
 }

@@ -59,6 +59,18 @@ struct Viewport {
 // without bars.
 void ViewportPlace(Viewport& view, int termCols, int termRows);
 
+// What the display shows of the text screen as a front end last placed its
+// window: the whole screen until one is placed, and whenever the terminal
+// holds it all; a terminal too small for a window leaves the last one.
+struct ViewportShown {
+    ScreenRect cells; // the cells in view now
+    int rows = 0;     // screen rows in view at once (cells' height)
+    // The last column the window can ever bring into view: where a scroll bar
+    // takes the 80th of 80 terminal columns, column 80 is never shown.
+    int reachColumn = 0;
+};
+ViewportShown ViewportShownNow();
+
 // What the terminal shows in its cell (termCol, termRow), both from 1: a
 // screen cell, a cell of a scroll bar, or nothing (`shown` false: the cell
 // lies outside the window and its bars).

@@ -124,7 +124,8 @@ bool TermStateOpen(std::FILE* out, std::FILE* in, const char* type) {
     Arm(fd);
     gSaved.modes = before;
     // What endwin would send: leave the full-screen mode, show the cursor, plain colours.
-    for (const char* capability : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
+    // The screen is cleared first, as on a normal end (TermStateClose).
+    for (const char* capability : {"rmkx", "sgr0", "cnorm", "clear", "rmcup"}) {
         AppendCapability(capability);
     }
     return true;
@@ -151,6 +152,10 @@ void TermStateClose() {
         (void)!::write(gSaved.fd, gSaved.undoText, gSaved.undoLength);
         gSaved.undoLength = 0;
     }
+    // A terminal that gives back a screen smaller than it has now (tmux, after
+    // the window grew) keeps the rows below it as the program drew them.
+    wclear(stdscr);
+    wrefresh(stdscr);
     endwin();
     ::tcsetattr(gSaved.fd, TCSANOW, &gSaved.modes);
     delscreen(gScreen);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
+#include <initializer_list>
 #include <langinfo.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -140,20 +141,52 @@ void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
     mvwadd_wch(stdscr, row - 1, col - 1, &cell);
 }
 
+// The sentences of a notice, each given as its phrases (a word, or words
+// such as a size that read badly apart), in lines of at most `width` columns:
+// broken between phrases, and a phrase longer than a line where it ends.
+std::vector<std::string> WrapToWidth(std::initializer_list<std::vector<std::string>> sentences,
+                                     int width) {
+    const auto room = static_cast<size_t>(std::max(1, width));
+    std::vector<std::string> wrapped;
+    for (const std::vector<std::string>& sentence : sentences) {
+        std::string line;
+        for (std::string word : sentence) {
+            while (!word.empty()) {
+                const size_t free = line.empty() ? room : room - std::min(room, line.size() + 1);
+                if (word.size() <= free) {
+                    line += (line.empty() ? "" : " ") + word;
+                    word.clear();
+                } else if (!line.empty()) {
+                    wrapped.push_back(line);
+                    line.clear();
+                } else {
+                    wrapped.push_back(word.substr(0, room));
+                    word.erase(0, room);
+                }
+            }
+        }
+        wrapped.push_back(line);
+    }
+    return wrapped;
+}
+
 void ShowNotice() {
     wbkgdset(stdscr, ' ');
     werase(stdscr);
-    const std::string notice[] = {
-        "The terminal is too small.",
-        "Needed: " + std::to_string(ViewportMinCols) + " x " + std::to_string(ViewportMinRows) +
-            ", it has: " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-        "Please enlarge it to go on.",
-    };
-    const int top = LINES > 3 ? (LINES - 3) / 2 : 0;
-    for (int i = 0; i < 3 && top + i < LINES; ++i) {
-        const int length = static_cast<int>(notice[i].size());
+    const std::vector<std::string> notice =
+        WrapToWidth({{"The", "terminal", "is", "too", "small."},
+                     {"Needed: " + std::to_string(ViewportMinCols) + " x " +
+                          std::to_string(ViewportMinRows) + ",",
+                      "it has: " + std::to_string(COLS) + " x " + std::to_string(LINES) + "."},
+                     {"Please", "enlarge", "it", "to", "go", "on."}},
+                    COLS);
+    const int count = static_cast<int>(notice.size());
+    const int top = LINES > count ? (LINES - count) / 2 : 0;
+    for (int i = 0; i < count && top + i < LINES; ++i) {
+        const std::string& line = notice[static_cast<size_t>(i)];
+        const int length = static_cast<int>(line.size());
         const int col = COLS > length ? (COLS - length) / 2 : 0;
-        mvwaddnstr(stdscr, top + i, col, notice[i].c_str(), COLS - col);
+        mvwaddnstr(stdscr, top + i, col, line.c_str(), COLS - col);
     }
     curs_set(0);
     wnoutrefresh(stdscr);
@@ -297,6 +330,12 @@ void PresentPicture() {
                    gTerm.shownPalette.end())) {
         return;
     }
+    // The terminal library is told the screen is blank, so that it never
+    // repaints the text it last drew over the picture (it would after a resize,
+    // at the next read of a key).
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
     curs_set(0);
     TermPictureTarget target;
     target.mode = gTerm.pictureMode;
