@@ -141,8 +141,14 @@ MemBlock<std::uint8_t> TakeEntry(WadFile& wad, EntryKinds& kinds, std::int32_t i
     return WadReadEntry(wad, index);
 }
 
-// Adds a PWAD's TEXTURE1, numbered against its own PNAMES when it has one.
-void ParsePwadTextures(WadFile& wad, EntryKinds& kinds, const char* path, const char* intro) {
+// Whether a PWAD's TEXTURE2 is merged too, or left as an entry of its own.
+enum class SecondTextures { Leave, Merge };
+
+// Adds a PWAD's TEXTURE1 (and TEXTURE2), numbered against its own PNAMES when
+// it has one, and keeps them out of the merged directory. Returns whether it
+// added a TEXTURE2.
+bool ParsePwadTextures(WadFile& wad, EntryKinds& kinds, const char* path, const char* intro,
+                       SecondTextures second = SecondTextures::Leave) {
     Say(2, intro, path);
     MemBlock<std::uint8_t> pnames;
     const std::int32_t pnamesIndex = WadFindEntry(wad, "PNAMES");
@@ -150,8 +156,20 @@ void ParsePwadTextures(WadFile& wad, EntryKinds& kinds, const char* path, const 
         Say(2, "  Declaring Patches from %s\n", path);
         pnames = TakeEntry(wad, kinds, pnamesIndex);
     }
-    const MemBlock<std::uint8_t> textures = TakeEntry(wad, kinds, WadFindEntry(wad, "TEXTURE1"));
-    TexturesParse(textures.data.get(), textures.count, pnames.data.get(), pnames.count);
+    bool addedSecond = false;
+    for (const auto& [name, list] :
+         {std::pair{"TEXTURE1", TextureList::First}, std::pair{"TEXTURE2", TextureList::Second}}) {
+        const std::int32_t index = WadFindEntry(wad, name);
+        if (index < 0 || (list == TextureList::Second && second == SecondTextures::Leave)) {
+            continue;
+        }
+        const MemBlock<std::uint8_t> textures = TakeEntry(wad, kinds, index);
+        TexturesSelect(list);
+        TexturesParse(textures.data.get(), textures.count, pnames.data.get(), pnames.count);
+        addedSecond = addedSecond || list == TextureList::Second;
+    }
+    TexturesSelect(TextureList::First);
+    return addedSecond;
 }
 
 // The PNAMES data of the main WAD, whose opening has already checked that it
@@ -178,7 +196,17 @@ class MainTextures {
         }
         const MemBlock<std::uint8_t> data = WadReadEntry(main, index);
         TexturesParse(data.data.get(), data.count, nullptr, 0);
+        // Its TEXTURE2 too: a PWAD's texture replaces the main WAD's in either.
+        if (const std::int32_t second = WadFindEntry(main, "TEXTURE2"); second >= 0) {
+            const MemBlock<std::uint8_t> more = WadReadEntry(main, second);
+            TexturesSelect(TextureList::Second);
+            TexturesParse(more.data.get(), more.count, nullptr, 0);
+            TexturesSelect(TextureList::First);
+        }
     }
+
+    // Whether the merged tables include a TEXTURE2 of a PWAD, to be written.
+    bool withSecond = false;
 
   private:
     PnamesScope names;
@@ -193,34 +221,58 @@ void AddWrittenEntry(WadFile& wad, const char* name, std::int32_t (*write)(WadFi
     WadAddEntry(wad, start, size, name);
 }
 
-// The merged TEXTURE1 and PNAMES at the end of the WAD being written.
-void AddMergedTables(WadFile& wad) {
+// The merged TEXTURE1, TEXTURE2 when a PWAD brought one, and PNAMES at the
+// end of the WAD being written.
+void AddMergedTables(WadFile& wad, const MainTextures& textures) {
     AddWrittenEntry(wad, "TEXTURE1", TexturesWrite);
+    if (textures.withSecond) {
+        TexturesSelect(TextureList::Second);
+        AddWrittenEntry(wad, "TEXTURE2", TexturesWrite);
+        TexturesSelect(TextureList::First);
+    }
     AddWrittenEntry(wad, "PNAMES", PnamesWrite);
 }
 
-// The most AddMergedTables writes.
-std::int64_t MergedTablesBound() {
-    return Padded(TexturesWriteBound()) + Padded(4 + 8LL * PnamesCount());
+// The number of entries AddMergedTables writes.
+std::int32_t MergedTablesCount(const MainTextures& textures) {
+    return textures.withSecond ? 3 : 2;
 }
 
-// A PWAD's TEXTURE1 holds the textures it adds or changes, numbered against
-// its own PNAMES when it has one. Put over the main WAD's tables it would hide
-// every texture of the game it does not hold again, so the PWAD's textures
-// are merged into the main WAD's (a PWAD's texture replaces the main WAD's of
-// its name), and the PWAD's TEXTURE1 and PNAMES are left out of the merged
-// directory. Every patch a texture of the PWAD uses must be in one of the
-// WADs, or the game does not start: each one missing is named.
+// The most AddMergedTables writes.
+std::int64_t MergedTablesBound(const MainTextures& textures) {
+    std::int64_t bound = Padded(TexturesWriteBound()) + Padded(4 + 8LL * PnamesCount());
+    if (textures.withSecond) {
+        TexturesSelect(TextureList::Second);
+        bound += Padded(TexturesWriteBound());
+        TexturesSelect(TextureList::First);
+    }
+    return bound;
+}
+
+// A PWAD's TEXTURE1 (or TEXTURE2) holds the textures it adds or changes,
+// numbered against its own PNAMES when it has one. Put over the main WAD's
+// tables it would hide every texture of the game it does not hold again, so
+// the PWAD's textures are merged into the main WAD's (a PWAD's texture
+// replaces the main WAD's of its name), and the PWAD's tables are left out of
+// the merged directory. Every patch a texture of the PWAD uses must be in one
+// of the WADs, or the game does not start: each one missing is named.
 void MergeIntoMainTextures(std::optional<MainTextures>& textures, WadFile& main,
                            const char* mainPath, WadFile& pwad, EntryKinds& pwadKinds,
                            const char* pwadPath, SelectMask mask) {
-    if ((mask & SelectTextures) == 0 || WadFindEntry(pwad, "TEXTURE1") < 0 ||
-        WadFindEntry(main, "TEXTURE1") < 0) {
+    if ((mask & SelectTextures) == 0 || WadFindEntry(main, "TEXTURE1") < 0 ||
+        (WadFindEntry(pwad, "TEXTURE1") < 0 && WadFindEntry(pwad, "TEXTURE2") < 0)) {
         return;
     }
     textures.emplace(main, mainPath);
-    const std::int32_t mainTextures = TexturesAdded();
-    ParsePwadTextures(pwad, pwadKinds, pwadPath, "  With TEXTURE1 from %s\n");
+    constexpr TextureList Lists[] = {TextureList::First, TextureList::Second};
+    std::int32_t mainTextures[2] = {};
+    for (const TextureList list : Lists) {
+        TexturesSelect(list);
+        mainTextures[static_cast<int>(list)] = TexturesAdded();
+    }
+    TexturesSelect(TextureList::First);
+    textures->withSecond = ParsePwadTextures(pwad, pwadKinds, pwadPath, "  With TEXTURE1 from %s\n",
+                                             SecondTextures::Merge);
     std::unordered_set<std::string> names;
     for (const WadFile* wad : {&main, &pwad}) {
         for (std::int32_t i = 0; i < wad->entryCount; ++i) {
@@ -229,14 +281,19 @@ void MergeIntoMainTextures(std::optional<MainTextures>& textures, WadFile& main,
             names.insert(name);
         }
     }
-    TexturesWarnMissingPatches(mainTextures,
-                               [&names](const char* patch) { return names.count(patch) != 0; });
+    for (const TextureList list : Lists) {
+        TexturesSelect(list);
+        TexturesWarnMissingPatches(mainTextures[static_cast<int>(list)],
+                                   [&names](const char* patch) { return names.count(patch) != 0; });
+    }
+    TexturesSelect(TextureList::First);
 }
 
 // The main WAD's own tables give way to the merged ones.
-void LeaveOutMainTables(const WadFile& main, EntryKinds& mainKinds) {
-    for (const char* name : {"TEXTURE1", "PNAMES"}) {
-        if (const std::int32_t index = WadFindEntry(main, name); index >= 0) {
+void LeaveOutMainTables(const WadFile& main, EntryKinds& mainKinds, const MainTextures& textures) {
+    for (const char* name : {"TEXTURE1", "PNAMES", "TEXTURE2"}) {
+        const std::int32_t index = WadFindEntry(main, name);
+        if (index >= 0 && (textures.withSecond || std::strcmp(name, "TEXTURE2") != 0)) {
             mainKinds[index] = KindMarker;
         }
     }
@@ -274,18 +331,18 @@ void CommandMerge(const char* mainWadPath, const char* pwadPath, SelectMask mask
     std::optional<MainTextures> textures;
     MergeIntoMainTextures(textures, main, mainWadPath, pwad, kinds.pwadKinds, pwadPath, mask);
     if (textures) {
-        LeaveOutMainTables(main, kinds.mainKinds);
+        LeaveOutMainTables(main, kinds.mainKinds, *textures);
     }
     MemBlock<WadEntry> dir = MergeEntryLists(FirstWad::Whole, FirstWadIs::MainWad, mask, main,
                                              std::move(kinds.mainKinds), 0, pwad,
                                              std::move(kinds.pwadKinds), ForeignMark);
-    const std::int64_t data = Padded(pwad.maxPos) + (textures ? MergedTablesBound() : 0);
-    const InPlace change =
-        PrepareInPlace(mainWadPath, main, Written::MainWad, std::move(dir), data, textures ? 2 : 0);
+    const std::int64_t data = Padded(pwad.maxPos) + (textures ? MergedTablesBound(*textures) : 0);
+    const InPlace change = PrepareInPlace(mainWadPath, main, Written::MainWad, std::move(dir), data,
+                                          textures ? MergedTablesCount(*textures) : 0);
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(main, pwad, size);
     if (textures) {
-        AddMergedTables(main);
+        AddMergedTables(main, *textures);
         textures.reset();
     }
     FinishInPlace(main, change, RestoreDirKind::Main, RestoreInternal::Stored, base, size,
@@ -353,14 +410,14 @@ void CommandJoin(const char* mainWadPath, const char* incompletePath, const char
                         std::move(incompleteKinds), 0, other, std::move(otherKinds), ForeignMark);
     std::int64_t data = Padded(other.maxPos);
     if (textures) {
-        data += MergedTablesBound();
+        data += MergedTablesBound(*textures);
     }
     const InPlace change = PrepareInPlace(incompletePath, incomplete, Written::Pwad, std::move(dir),
-                                          data, textures ? 2 : 0);
+                                          data, textures ? MergedTablesCount(*textures) : 0);
     std::int32_t size = 0;
     const std::int32_t base = AppendWholeWad(incomplete, other, size);
     if (textures) {
-        AddMergedTables(incomplete);
+        AddMergedTables(incomplete, *textures);
         textures.reset();
     }
     FinishInPlace(incomplete, change, RestoreDirKind::Pwad, RestoreInternal::Stored, base, size,
@@ -390,14 +447,14 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
         FirstWad::SelectedOnly, FirstWadIs::MainWad, mask, main, std::move(kinds.mainKinds),
         ForeignMark, pwad, std::move(kinds.pwadKinds), 0);
     const std::int32_t count = dir.count;
-    const std::int32_t finalCount = count + (textures ? 2 : 0);
+    const std::int32_t finalCount = count + (textures ? MergedTablesCount(*textures) : 0);
     // The new WAD must be one the reader takes.
     if (finalCount > WadMaxEntries) {
         FatalError("Merged directory too big (%d entries, at most %d)", finalCount, WadMaxEntries);
     }
     WarnPwadSize(outputPath, finalCount);
     const std::int64_t size = WadHeaderSize + WadSignatureSize + DataBound(dir, Counted::All) +
-                              (textures ? MergedTablesBound() : 0) +
+                              (textures ? MergedTablesBound(*textures) : 0) +
                               Padded(static_cast<std::int64_t>(finalCount) * WadEntrySize);
     if (size > std::numeric_limits<std::int32_t>::max()) {
         FatalError("Too big WADs");
@@ -416,7 +473,7 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
         WadAddEntry(out, start, copied, entry.name);
     }
     if (textures) {
-        AddMergedTables(out);
+        AddMergedTables(out, *textures);
         textures.reset();
     }
     WadClose(main);

@@ -33,15 +33,25 @@ struct TextureTable {
     std::vector<TextureDef> textures;
     std::vector<PatchRef> patches; // each texture's references follow the previous ones
     std::int32_t current = -1;
+};
+
+// TEXTURE1's table and TEXTURE2's; the game reads them as one list, in that order.
+struct TextureTables {
+    TextureTable lists[2];
+    TextureList selected = TextureList::First;
     bool loaded = false;
 };
 
-TextureTable table;
+TextureTables tables;
 
 void RequireLoaded() {
-    if (!table.loaded) {
+    if (!tables.loaded) {
         InternalBug("TXUok");
     }
+}
+
+TextureTable& Selected() {
+    return tables.lists[static_cast<int>(tables.selected)];
 }
 
 bool Live(const TextureDef& texture) {
@@ -90,10 +100,12 @@ void ParsePatchRef(const unsigned char* ref, std::int32_t referenceCount,
 } // namespace
 
 void TexturesInit() {
-    table = TextureTable{};
-    table.textures.reserve(64);
-    table.patches.reserve(128);
-    table.loaded = true;
+    tables = TextureTables{};
+    for (TextureTable& table : tables.lists) {
+        table.textures.reserve(64);
+        table.patches.reserve(128);
+    }
+    tables.loaded = true;
 }
 
 void TexturesParse(const void* textureData, std::int32_t textureSize, const void* pnamesData,
@@ -160,18 +172,24 @@ void TextureAdd(const char* name, std::int16_t width, std::int16_t height) {
     added.width = width;
     added.height = height;
     added.patchCount = 0;
-    for (TextureDef& earlier : table.textures) {
-        if (std::memcmp(earlier.name, added.name, NameLength) == 0) {
-            Say(3, "Warning: Texture %.8s is redefined\n", earlier.name);
-            earlier.name[0] = '\0';
+    // The game takes the first texture of a name in either list, so a new
+    // definition ends the earlier ones in both.
+    for (TextureTable& list : tables.lists) {
+        for (TextureDef& earlier : list.textures) {
+            if (std::memcmp(earlier.name, added.name, NameLength) == 0) {
+                Say(3, "Warning: Texture %.8s is redefined\n", earlier.name);
+                earlier.name[0] = '\0';
+            }
         }
     }
+    TextureTable& table = Selected();
     table.textures.push_back(added);
     table.current = static_cast<std::int32_t>(table.textures.size()) - 1;
 }
 
 void TexturePatchAdd(std::int16_t patch, std::int16_t x, std::int16_t y) {
     RequireLoaded();
+    TextureTable& table = Selected();
     if (table.current < 0) {
         InternalBug("TXUTxC");
     }
@@ -183,6 +201,7 @@ void TexturePatchAdd(std::int16_t patch, std::int16_t x, std::int16_t y) {
 
 std::int32_t TexturesWrite(WadFile& output) {
     RequireLoaded();
+    TextureTable& table = Selected();
     std::int32_t live = 0;
     for (TextureDef& texture : table.textures) {
         if (texture.patchCount < 1) {
@@ -236,12 +255,14 @@ std::int32_t TexturesWrite(WadFile& output) {
 
 std::int32_t TexturesAdded() {
     RequireLoaded();
+    const TextureTable& table = Selected();
     return static_cast<std::int32_t>(table.textures.size());
 }
 
 std::int32_t TexturesWarnMissingPatches(std::int32_t from,
                                         const std::function<bool(const char* patch)>& present) {
     RequireLoaded();
+    const TextureTable& table = Selected();
     std::int32_t missing = 0;
     std::size_t first = 0;
     for (std::size_t i = 0; i < table.textures.size(); ++i) {
@@ -265,6 +286,7 @@ std::int32_t TexturesWarnMissingPatches(std::int32_t from,
 
 std::int64_t TexturesWriteBound() {
     RequireLoaded();
+    const TextureTable& table = Selected();
     std::int64_t bound = 4;
     for (const TextureDef& texture : table.textures) {
         bound += 4 + TextureRecordSize +
@@ -279,11 +301,16 @@ void TexturesFree() {
 }
 
 void TexturesReset() {
-    table = TextureTable{};
+    tables = TextureTables{};
+}
+
+void TexturesSelect(TextureList list) {
+    RequireLoaded();
+    tables.selected = list;
 }
 
 TexturesScope::TexturesScope() {
-    if (table.loaded) {
+    if (tables.loaded) {
         InternalBug("TXUtwo");
     }
     TexturesInit();

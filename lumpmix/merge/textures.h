@@ -1,7 +1,9 @@
 #pragma once
-// The merged texture table (TEXTURE1): the main WAD's textures, then those of
-// each PWAD with their patch references renumbered into the merged patch-name
-// index; a later definition of a name replaces the earlier one. One table per run.
+// The merged texture tables (TEXTURE1, and TEXTURE2 where there is one): the
+// main WAD's textures, then those of each PWAD with their patch references
+// renumbered into the merged patch-name index; a later definition of a name
+// replaces the earlier one in either table. One pair of tables per run; the
+// functions below work on the selected one (TEXTURE1's unless said).
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +17,12 @@ inline constexpr std::int32_t TextureMaxOrigin = 4096;
 inline constexpr std::int32_t TextureRecordSize = 22;
 inline constexpr std::int32_t TexturePatchRefSize = 10;
 
-// An empty, loaded table.
+enum class TextureList : int { First = 0, Second = 1 }; // TEXTURE1, TEXTURE2
+
+// Empty, loaded tables, TEXTURE1's selected.
 void TexturesInit();
+// Selects the table the functions below work on.
+void TexturesSelect(TextureList list);
 // Adds the textures of TEXTURE1 data. With PNAMES data (size above 0) the
 // patch numbers refer to it and are renumbered through PnamesAdd; without,
 // they are taken as indexes of the loaded patch-name index. Data is copied.

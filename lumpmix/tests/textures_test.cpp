@@ -209,6 +209,31 @@ TEST_F(MergeTables, LaterDefinitionReplacesAndMovesToTheEnd) {
     EXPECT_EQ(GetInt16(textures, bravo + 26), 3);
 }
 
+// The game takes the first texture of a name from TEXTURE1 then TEXTURE2, so
+// a definition in either table ends the earlier ones in both.
+TEST_F(MergeTables, ALaterDefinitionReplacesTheEarlierInEitherTable) {
+    Load(PnamesData(Numbered("P", 4)));
+    TexturesInit();
+    Parse(TextureData({{"ALPHA", 64, 64, {{0, 0, 0}}}, {"BRAVO", 64, 64, {{0, 0, 1}}}}));
+    TexturesSelect(TextureList::Second);
+    Parse(TextureData({{"CHARLIE", 64, 64, {{0, 0, 2}}}, {"DELTA", 64, 64, {{0, 0, 2}}}}));
+    Parse(TextureData({{"ALPHA", 32, 32, {{0, 0, 3}}}}));
+    TexturesSelect(TextureList::First);
+    Parse(TextureData({{"DELTA", 16, 16, {{0, 0, 3}}}}));
+    const auto names = [this](TextureList list) {
+        TexturesSelect(list);
+        const Bytes textures = Written([](WadFile& out) { return TexturesWrite(out); });
+        std::vector<std::string> written;
+        for (int i = 0; i < GetInt32(textures, 0); ++i) {
+            written.push_back(
+                Name(textures, static_cast<std::size_t>(GetInt32(textures, 4 + 4 * i))));
+        }
+        return written;
+    };
+    EXPECT_EQ(names(TextureList::First), (std::vector<std::string>{"BRAVO", "DELTA"}));
+    EXPECT_EQ(names(TextureList::Second), (std::vector<std::string>{"CHARLIE", "ALPHA"}));
+}
+
 TEST_F(MergeTables, WrittenRecordsCarryFixedFieldsAndDropEmptyTextures) {
     Load(PnamesData(Numbered("P", 2)));
     TexturesInit();

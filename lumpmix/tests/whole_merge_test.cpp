@@ -117,6 +117,29 @@ const MergeCase MergeCases[] = {
          EXPECT_NE(std::string(pnames.begin(), pnames.end()).find("NEWPAT"), std::string::npos);
      },
      true},
+    {"PartialSecondTextureSet",
+     [](const LumpSource& iwad) {
+         TestWad wad = TexturePwad(iwad, "NEWTEX", "NEWPAT");
+         for (TestEntry& entry : wad.entries) {
+             if (entry.name == "TEXTURE1") {
+                 entry.name = "TEXTURE2";
+             }
+         }
+         return wad;
+     },
+     [](const LumpSource& iwad, const LumpSource& merged, const ChildResult&) {
+         EXPECT_EQ(GetInt32(merged.Lump("TEXTURE1"), 0), GetInt32(iwad.Lump("TEXTURE1"), 0));
+         // The new texture's first patch, third of the PWAD's own PNAMES, is
+         // numbered as the merged PNAMES holds it: after the main WAD's names.
+         const Bytes texture2 = merged.Lump("TEXTURE2");
+         ASSERT_EQ(GetInt32(texture2, 0), 2);
+         const auto record = static_cast<std::size_t>(GetInt32(texture2, 4));
+         EXPECT_EQ(std::string(texture2.begin() + static_cast<std::ptrdiff_t>(record),
+                               texture2.begin() + static_cast<std::ptrdiff_t>(record) + 6),
+                   "NEWTEX");
+         EXPECT_EQ(GetInt16(texture2, record + 22 + 4), GetInt32(iwad.Lump("PNAMES"), 0));
+     },
+     true},
     {"ReplacedAnimatedFlat",
      [](const LumpSource& iwad) {
          TestWad wad;
