@@ -180,7 +180,7 @@ EditLayout LayoutForDisplay(bool viewOnly) {
     // The input's first row is the window's last when the window stands at
     // the top; the string keeps at least one row.
     const int inputTop =
-        viewOnly ? InputTop : std::clamp(shown.rows - 4, ViewFirstRow + 3, InputTop);
+        viewOnly ? InputTop : std::clamp(shown.rows - 4, ViewFirstRow + 2, InputTop);
     const int viewBottom = std::min(24, inputTop - 1);
     return {.viewBox = {1, 1, right, viewBottom},
             .viewLastRow = viewBottom - 1,

@@ -141,6 +141,17 @@ TEST(EditorViewport, BoxesShowWhereInputHappensAndWhatTheyAreAbout) {
     EXPECT_TRUE(ShowsRows(Shot(49), 1, 24));
 }
 
+// Even the smallest terminal shows a line of the current string above the
+// input while a replacement is typed.
+TEST(EditorViewport, TheSmallestTerminalShowsTheStringAboveItsInput) {
+    RunIn(40, 12, "{F7}{Enter}{Esc}{Esc}");
+    const ScreenShot& typing = Shot(2);
+    ASSERT_TRUE(typing.cursorShown);
+    EXPECT_TRUE(typing.Shows(typing.cursorColumn, typing.cursorRow));
+    EXPECT_TRUE(typing.Shows(3, 5)) << typing.shown;
+    EXPECT_NE(typing.shown.find("Enter new text."), std::string::npos) << typing.shown;
+}
+
 TEST(EditorViewport, NarrowTerminalsFollowTheCurrentField) {
     RunIn(40, 12, "{F3}{Right}{Right}{Right}{Right}{Right}{Left}{Left}{Left}{Left}{Left}{Esc}");
     const ListField fields[] = {{22, 5}, {27, 8}, {35, 7}, {42, 10}, {52, 9}, {61, 15}};
