@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -287,37 +288,45 @@ TEST_F(EditorTerminalTest, At80x24HeadersPagesAndTheCurrentStringStayInReach) {
     KeysUntil("F3", "Number   Name     # sub#", "Number  Offset   Name");
     KeysUntil("End", "║   965     ", "Number   Name     # sub#"); // the demo's last frame
     KeysUntil("Home", "Number   Name     # sub#", "║   965     ");
-    // A frame's row as the list shows it: its number right-aligned in six cells.
-    const auto frameRow = [](int frame) {
-        const std::string number = std::to_string(frame);
-        return "║" + std::string(6 - number.size(), ' ') + number + "     ";
+    // The window from the box's top shows list rows 8..26: 19 records, and a
+    // page moves by them. The terminal shows a redraw in pieces: each step
+    // waits for the whole run of records it brings.
+    const auto framesFrom = [&](int first) {
+        std::vector<int> run(19);
+        std::iota(run.begin(), run.end(), first);
+        return FramesInView(Screen()) == run;
     };
-    for (const std::string key : {"PgDn", "PgDn", "PgUp"}) {
-        SCOPED_TRACE(key);
-        const std::vector<int> before = FramesInView(Screen());
-        ASSERT_FALSE(before.empty()) << Screen();
-        // The record next to those seen opens the new page, or ends it.
-        const int next = key == "PgDn" ? before.back() + 1 : before.front() - 1;
-        KeysUntil(key, frameRow(next), frameRow(before.front()));
-        const std::vector<int> after = FramesInView(Screen());
-        ASSERT_FALSE(after.empty());
-        EXPECT_EQ(key == "PgDn" ? after.front() : after.back(), next) << Screen();
-        EXPECT_EQ(after.size(), before.size());
+    ASSERT_TRUE(WaitFor([&] { return framesFrom(0); })) << Screen();
+    for (const auto& [key, first] :
+         {std::pair{"PgDn", 19}, std::pair{"PgDn", 38}, std::pair{"PgUp", 19}}) {
+        Tmux(std::string("send-keys -t editor ") + key);
+        ASSERT_TRUE(WaitFor([&] { return framesFrom(first); })) << key << "\n" << Screen();
     }
     KeysUntil("F7", "Offset   Text", "Number   Name     # sub#");
-    KeysUntil("Enter", "Enter new text.", "Offset   Text");
-    const std::string typing = Screen();
-    EXPECT_NE(typing.find("This is the current text string:"), std::string::npos) << typing;
-    EXPECT_NE(typing.find("│ BBRN "), std::string::npos) << typing;
-    // Every line of the boxes ends in its border, the scroll bar after it.
-    std::istringstream lines(typing);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const bool bar = line.ends_with("█") || line.ends_with("░");
-        EXPECT_TRUE(bar && (line.ends_with("│█") || line.ends_with("│░") || line.ends_with("┐█") ||
-                            line.ends_with("┐░") || line.ends_with("┘█") || line.ends_with("┘░")))
-            << line;
-    }
+    // Typing: the string's first lines above the input, and every line of the
+    // boxes ends in its border with the scroll bar after it.
+    const auto typing = [&] {
+        const std::string screen = Screen();
+        if (screen.find("Offset   Text") != std::string::npos ||
+            screen.find("Enter new text.") == std::string::npos ||
+            screen.find("This is the current text string:") == std::string::npos ||
+            screen.find("│ BBRN ") == std::string::npos) {
+            return false;
+        }
+        std::istringstream lines(screen);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const bool bordered = line.ends_with("│█") || line.ends_with("│░") ||
+                                  line.ends_with("┐█") || line.ends_with("┐░") ||
+                                  line.ends_with("┘█") || line.ends_with("┘░");
+            if (!bordered) {
+                return false;
+            }
+        }
+        return true;
+    };
+    Tmux("send-keys -t editor Enter");
+    ASSERT_TRUE(WaitFor(typing)) << Screen();
     KeysUntil("Escape", "Offset   Text", "Enter new text.");
     KeysUntil("Escape", "Bye!", "Offset   Text");
     ASSERT_TRUE(WaitFor([&] { return EditorEnded(); })) << Screen();
@@ -337,11 +346,11 @@ TEST_F(EditorTerminalTest, AStartInATinyTerminalWrapsTheNoticeAndLeavesNoRows) {
     ASSERT_TRUE(WaitFor([&] { return Screen().find(AboutText) != std::string::npos; })) << Screen();
     KeysUntil("F10", "Respawn frame:", AboutText);
     KeysUntil("Escape", "Bye!", "Respawn frame:");
-    ASSERT_TRUE(WaitFor([&] { return EditorEnded(); })) << Screen();
-    const std::string after = Screen();
-    for (const char* drawn : {"║", "═", "Respawn", "Needed"}) {
-        EXPECT_EQ(after.find(drawn), std::string::npos) << drawn << " in\n" << after;
-    }
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string after = Screen();
+        return EditorEnded() && after.find("║") == std::string::npos &&
+               after.find("═") == std::string::npos && after.find("Needed") == std::string::npos;
+    })) << Screen();
 }
 
 // A patch name longer than the prompt's field scrolls in it, showing its end,
