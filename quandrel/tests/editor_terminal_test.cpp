@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <regex>
 #include <sstream>
@@ -61,6 +62,17 @@ class EditorTerminalTest : public ::testing::Test {
 
     void KeysUntil(const std::string& keys, const std::string& text, const std::string& gone = "") {
         ASSERT_TRUE(tmux_.KeysUntil("editor", keys, text, gone));
+    }
+    // Does `step` and waits until the screen shows `text` without `gone`
+    // (which must not be so before).
+    void StepUntil(const std::string& name, const std::function<void()>& step,
+                   const std::string& text, const std::string& gone = "") {
+        ASSERT_TRUE(tmux_.StepUntil("editor", step, text, gone, name));
+    }
+    // Does `step` and waits for `done`, which must not hold before.
+    void StepUntil(const std::string& name, const std::function<void()>& step,
+                   const std::function<bool()>& done) {
+        ASSERT_TRUE(::StepUntil(step, done, name, [&] { return Screen(); }));
     }
 
     // Waits for the about box the editor opens with (drawn over the first
@@ -154,7 +166,7 @@ TEST_F(EditorTerminalTest, F9ListsTheChangesAndEnterGoesToOne) {
         KeysUntil("F3", "Number   Name     # sub#");
         KeysUntil("F9", "thing 1 Player");
         EXPECT_NE(Screen().find("unwritten"), std::string::npos) << Screen();
-        KeysUntil("Enter", "Hit points:     4321");
+        KeysUntil("Enter", "Hit points:     4321", "thing 1 Player");
         EXPECT_EQ(Screen().find("Number   Name     # sub#"), std::string::npos) << Screen();
         KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
         KeysUntil("y", "Bye!");
@@ -175,8 +187,7 @@ TEST_F(EditorTerminalTest, AltKeysNeitherQuitNorCancelAndLoseNoEdit) {
     KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
     Tmux("send-keys -t editor M-y");
     KeysUntil("Enter", "Enter a new value:");
-    Tmux("send-keys -t editor M-w 7");
-    KeysUntil("", "Enter a new value:  7");
+    KeysUntil("M-w 7", "Enter a new value:  7");
     // Esc cancels the prompt: wait for the prompt to go, as the value it
     // leaves was on the screen all along.
     KeysUntil("Escape", "Hit points:     4321", "Enter a new value:");
@@ -196,22 +207,33 @@ TEST_F(EditorTerminalTest, TheMouseEditsScrollsAndAnswersThroughTheWindow) {
     StartEditor(game_, 80, 24);
     CloseTheAboutBox("Respawn frame:");
     EXPECT_TRUE(MouseOn());
-    Mouse("double", 22, RowShowing("Hit points:"));
-    KeysUntil("", "Enter a new value:");
+    const int hitPoints = RowShowing("Hit points:");
+    StepUntil(
+        "a double click on the hit points", [&] { Mouse("double", 22, hitPoints); },
+        "Enter a new value:");
     KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
     KeysUntil("F3", "   0     none");
-    Mouse("down", 40, RowShowing("   0     none"));
-    ASSERT_TRUE(WaitFor([&] {
-        return RowShowing("   0     none") == 0 && RowShowing("   3     ") != 0;
-    })) << Screen();
+    const int frameZero = RowShowing("   0     none");
+    StepUntil(
+        "the wheel down on the frame list", [&] { Mouse("down", 40, frameZero); },
+        [&] { return RowShowing("   0     none") == 0 && RowShowing("   3     ") != 0; });
     // The question's answers are its last row.
     KeysUntil("Escape", "Yes   No");
     EXPECT_NE(Screen().find("You have 1 unwritten change.  Quit?"), std::string::npos) << Screen();
-    Mouse("click", 42, RowShowing("Yes   No"));
-    ASSERT_TRUE(WaitFor([&] { return Screen().find("Quit?") == std::string::npos; })) << Screen();
+    const int answers = RowShowing("Yes   No");
+    // The whole question goes, its answers too, before Esc asks it again.
+    StepUntil(
+        "a click on No", [&] { Mouse("click", 42, answers); },
+        [&] {
+            const std::string screen = Screen();
+            return screen.find("Quit?") == std::string::npos &&
+                   screen.find("Yes   No") == std::string::npos;
+        });
     KeysUntil("Escape", "Yes   No");
-    Mouse("click", 37, RowShowing("Yes   No"));
-    ASSERT_TRUE(WaitFor([&] { return EditorEnded() && !MouseOn(); })) << Screen();
+    const int answersAgain = RowShowing("Yes   No");
+    StepUntil(
+        "a click on Yes", [&] { Mouse("click", 37, answersAgain); },
+        [&] { return EditorEnded() && !MouseOn(); });
     EXPECT_EQ(ReadFileBytes(Exe().string()), before); // quit without writing
 }
 
@@ -223,29 +245,28 @@ TEST_F(EditorTerminalTest, EditWriteAndQuitChangeExactlyTheEditedField) {
     KeysUntil("F5", "Number  Offset   Name");
     KeysUntil("F2", "Thing Number: 1");
     KeysUntil("Down Enter", "Enter a new value:");
-    // The terminal shrinks inside the prompt: the window shows it, typing goes on.
-    Tmux("resize-window -t editor -x 80 -y 24");
-    ASSERT_TRUE(WaitFor([&] {
-        const std::string screen = Screen();
-        return screen.find("█") != std::string::npos &&
-               screen.find("Enter a new value:") != std::string::npos;
-    })) << Screen();
+    // The terminal shrinks inside the prompt: the window (and its bar) shows
+    // it, typing goes on.
+    StepUntil(
+        "a resize to 80 x 24", [&] { Tmux("resize-window -t editor -x 80 -y 24"); },
+        [&] {
+            const std::string screen = Screen();
+            return screen.find("█") != std::string::npos &&
+                   screen.find("Enter a new value:") != std::string::npos;
+        });
     KeysUntil("4 3 2 1 Enter", "Hit points:     4321", "Enter a new value:");
     KeysUntil("w", "Doom.exe written.");
-    Tmux("resize-window -t editor -x 80 -y 50");
-    ASSERT_TRUE(WaitFor([&] {
-        const std::string screen = Screen();
-        return screen.find("█") == std::string::npos &&
-               screen.find("Doom.exe written.") != std::string::npos;
-    })) << Screen();
+    StepUntil(
+        "a resize to 80 x 50", [&] { Tmux("resize-window -t editor -x 80 -y 50"); },
+        "Doom.exe written.", "█");
     KeysUntil("F10", "Thing Number: 1", "Doom.exe written.");
     // A second edit that is never written must not reach the file.
     KeysUntil("Down Enter", "Enter a new value:");
     KeysUntil("9 9 Enter", "Speed:          99", "Enter a new value:");
     KeysUntil("Escape", "You have 1 unwritten change.  Quit?");
-    Tmux("send-keys -t editor y");
     // The terminal is as the shell had it, out of the full-screen mode.
-    ASSERT_TRUE(WaitFor([&] { return EditorEnded(); })) << Screen();
+    StepUntil(
+        "y", [&] { Tmux("send-keys -t editor y"); }, [&] { return EditorEnded(); });
     EXPECT_EQ(ReadFile(dir_.Path() / "after"), ReadFile(dir_.Path() / "before"));
 
     // The demo is Doom II 1.666 (profile 2): thing 0's hit points lie 8 bytes
@@ -493,21 +514,36 @@ TEST_F(EditorTerminalTest, EverySizeShowsTheCurrentRowAndTheBoxesAndEditsExactly
 
         tmux_.Fresh();
         StartEditor(game, cols, rows);
-        size_t keys = 0;
-        for (const Step& step : session) {
-            const std::string expected = WithoutTrailingLines(shots[keys].shown);
-            ASSERT_TRUE(WaitFor([&] { return WithoutTrailingLines(Screen()) == expected; }))
-                << "before " << step.tmux << " expected:\n"
-                << expected << "\nshown:\n"
-                << Screen();
-            Tmux("send-keys -t editor " + step.tmux);
-            keys += KeyCount(step.headless);
-        }
-        const std::string expected = WithoutTrailingLines(shots[keys].shown);
-        ASSERT_TRUE(WaitFor([&] { return WithoutTrailingLines(Screen()) == expected; }))
+        const std::string first = WithoutTrailingLines(shots[0].shown);
+        ASSERT_TRUE(WaitFor([&] { return WithoutTrailingLines(Screen()) == first; }))
+            << "expected:\n"
+            << first << "\nshown:\n"
             << Screen();
-        Tmux("send-keys -t editor Escape");
-        ASSERT_TRUE(WaitFor([&] { return Screen().find("░") == std::string::npos; })) << Screen();
+        // The next keys go in only once the terminal shows all of the screen
+        // that the keys before bring. A step that changes only colours (the
+        // current row moves within the window) cannot be seen in the text:
+        // its keys go with the next step's, which must not follow an Esc
+        // (Esc and a key at once are Alt and the key).
+        size_t keys = 0;
+        std::string pending;
+        for (const Step& step : session) {
+            keys += KeyCount(step.headless);
+            pending += (pending.empty() ? "" : " ") + step.tmux;
+            const std::string expected = WithoutTrailingLines(shots[keys].shown);
+            if (expected == WithoutTrailingLines(shots[keys - KeyCount(step.headless)].shown)) {
+                ASSERT_NE(step.tmux, "Escape") << "an Esc that changes no text";
+                continue;
+            }
+            ASSERT_TRUE(::StepUntil([&] { Tmux("send-keys -t editor " + pending); },
+                                    [&] { return WithoutTrailingLines(Screen()) == expected; },
+                                    "after " + pending + " the screen\n" + expected,
+                                    [&] { return Screen(); }));
+            pending.clear();
+        }
+        ASSERT_EQ(pending, "");
+        StepUntil(
+            "Escape", [&] { Tmux("send-keys -t editor Escape"); },
+            [&] { return Screen().find("░") == std::string::npos; });
 
         const std::vector<uint8_t> after = ReadFileBytes((game / "doom2.exe").string());
         ASSERT_EQ(after.size(), before.size());

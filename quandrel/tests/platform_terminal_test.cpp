@@ -45,6 +45,18 @@ class TerminalTest : public ::testing::Test {
 
     std::string Tmux(const std::string& arguments) { return tmux_.Run(arguments); }
 
+    // Resizes the terminal and waits until the probe shows `shown`, which it
+    // must not before.
+    ::testing::AssertionResult ResizeUntil(int cols, int rows, const std::function<bool()>& shown) {
+        return StepUntil(
+            [&] {
+                Tmux("resize-window -t probe -x " + std::to_string(cols) + " -y " +
+                     std::to_string(rows));
+            },
+            shown, "after a resize to " + std::to_string(cols) + " x " + std::to_string(rows),
+            [&] { return Screen(); });
+    }
+
     // Starts the probe; `before` and `after` run in the shell around it. It
     // is ready when its whole first screen has arrived: the terminal shows a
     // large drawing in pieces, top to bottom, and the last cell ends it.
@@ -177,22 +189,24 @@ TEST_F(TerminalTest, BoxesAndColoursArrive) {
 
 TEST_F(TerminalTest, BelowTheSmallestWindowANoticeShowsAndKeysWait) {
     StartProbe();
-    Tmux("resize-window -t probe -x 39 -y 11");
-    EXPECT_TRUE(WaitFor([&] {
-        return Screen().find("Needed: 40 x 12, it has: 39 x 11.") != std::string::npos;
-    })) << Screen();
-    EXPECT_EQ(Screen().find("░"), std::string::npos);
+    // The notice alone: the screen it replaces is gone.
+    ASSERT_TRUE(ResizeUntil(39, 11, [&] {
+        const std::string screen = Screen();
+        return screen.find("Needed: 40 x 12, it has: 39 x 11.") != std::string::npos &&
+               screen.find("░") == std::string::npos;
+    }));
     // A smaller terminal than the screen shows a window onto it, with its bar.
-    Tmux("resize-window -t probe -x 60 -y 20");
-    EXPECT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(ResizeUntil(60, 20, [&] {
         const std::string screen = Screen();
         return screen.find("░░╔════") != std::string::npos &&
                screen.find("█") != std::string::npos && screen.find("Needed:") == std::string::npos;
-    })) << Screen();
+    }));
     SendKey("F1"); // keys act again
     EXPECT_TRUE(WaitFor([&] { return KeyLog() == "0\n59\n"; })) << KeyLog();
-    Tmux("resize-window -t probe -x 80 -y 50");
-    EXPECT_TRUE(WaitFor([&] { return Screen().find("█") == std::string::npos; })) << Screen();
+    EXPECT_TRUE(ResizeUntil(80, 50, [&] {
+        const std::string screen = Screen();
+        return screen.find("█") == std::string::npos && screen.find("░Z\n") != std::string::npos;
+    }));
 }
 
 TEST_F(TerminalTest, PictureModeShowsThePictureAndLeavingRepaintsText) {
@@ -236,8 +250,9 @@ TEST_F(TerminalTest, TheTerminalIsRestoredOnEveryWayOut) {
         fs::remove(dir_ / "after");
         StartProbe();
         EXPECT_TRUE(MouseOn());
-        c.leave();
-        ASSERT_TRUE(WaitFor([&] { return ProbeEnded(c.shown); })) << Screen();
+        ASSERT_TRUE(StepUntil(
+            c.leave, [&] { return ProbeEnded(c.shown); }, "the probe ended",
+            [&] { return Screen(); }));
         EXPECT_EQ(ReadFile(dir_ / "after"), ReadFile(dir_ / "before"));
     }
 }
@@ -254,19 +269,21 @@ TEST_F(TerminalTest, AChildGetsTheTerminalAsTheShellHadIt) {
     EXPECT_EQ(ReadFile(dir_ / "during"), ReadFile(dir_ / "before"));
     EXPECT_EQ(ReadFile(dir_ / "mouse"), "0\n"); // no mouse reports for the child
     EXPECT_FALSE(MouseOn());
-    WriteFileBytes(dir_ / "go", {});
-    EXPECT_TRUE(WaitFor([&] { return TextScreenShown() && MouseOn(); })) << Screen();
+    EXPECT_TRUE(StepUntil(
+        [&] { WriteFileBytes(dir_ / "go", {}); }, [&] { return TextScreenShown() && MouseOn(); },
+        "after the child the probe's screen and mouse", [&] { return Screen(); }));
     SendKey("F2");
     EXPECT_TRUE(WaitFor([&] { return KeyLog().find("0\n60\n") != std::string::npos; })) << KeyLog();
 }
 
 TEST_F(TerminalTest, BeforeTakingTheDisplayAQuestionLineIsTakenBack) {
     StartProbe("", "Overwrite?", "--stream");
-    Tmux("send-keys -t probe n");
-    ASSERT_TRUE(WaitFor([&] {
-        return HoldsWholeLine(dir_ / "after") &&
-               Screen().find("Write canceled.") != std::string::npos;
-    })) << Screen();
+    ASSERT_TRUE(StepUntil([&] { Tmux("send-keys -t probe n"); },
+                          [&] {
+                              return HoldsWholeLine(dir_ / "after") &&
+                                     Screen().find("Write canceled.") != std::string::npos;
+                          },
+                          "after n the probe ended", [&] { return Screen(); }));
     const std::string screen = Screen();
     EXPECT_NE(screen.find("Saving patch file:  probe.qvr\n        Write canceled.\n"),
               std::string::npos)

@@ -48,6 +48,21 @@ until_true() {
 shows() { tmux_ capture-pane -p -t q | grep -qE -- "$1"; }
 screen_shows() { until_true shows "$1"; }
 
+# Sends the keys (one word, split by tmux's names) and waits until the check
+# that follows holds; it must not hold before, or the wait would prove nothing.
+keys_until() {
+    local keys=$1
+    shift
+    if "$@"; then
+        echo "before $keys already true: $*"
+        tmux_ capture-pane -p -t q
+        return 1
+    fi
+    # shellcheck disable=SC2086
+    tmux_ send-keys -t q $keys
+    until_true "$@"
+}
+
 # The picture whole, in its palette: many colours of half blocks, and no text
 # of the editor left. The terminal shows a large drawing in pieces, so these
 # are waited for, not looked at once.
@@ -68,15 +83,10 @@ list_back() {
 tmux_ new-session -d -s q -x 80 -y 50 \
     "cd '$game' && env TERM=tmux-256color LANG=C.UTF-8 SDL_AUDIODRIVER=dummy '$quandrel'; sleep 60"
 screen_shows "The Doom executable table editor" # the about box the editor opens with
-tmux_ send-keys -t q F10
-until_true about_gone
-tmux_ send-keys -t q F3
-screen_shows "Frame +Sprite +Bright +Next"
-tmux_ send-keys -t q Down Space # frame 1
-until_true picture_shown
-
-tmux_ send-keys -t q Escape
-until_true list_back
+keys_until F10 about_gone
+keys_until F3 shows "Frame +Sprite +Bright +Next"
+keys_until "Down Space" picture_shown # frame 1
+keys_until Escape list_back
 tmux_ send-keys -t q Escape
 echo "picture shown and editor repainted"
 )SCRIPT";
@@ -233,11 +243,13 @@ TEST_F(PictureInTerminal, KittyImageIsTheImpPixelForPixelAndIsDeletedAfterwards)
     ShowTheImp();
     // The image's last piece is marked m=0.
     ASSERT_TRUE(WaitFor([&] { return ReadFile(sent).find("m=0;") != std::string::npos; }));
-    Tmux("send-keys -t q Escape");
-    ASSERT_TRUE(WaitFor([&] {
-        const std::string output = ReadFile(sent);
-        return output.find("\x1b_Ga=d", output.rfind("m=0;")) != std::string::npos;
-    })) << "no deletion after the image";
+    ASSERT_TRUE(StepUntil([&] { Tmux("send-keys -t q Escape"); },
+                          [&] {
+                              const std::string output = ReadFile(sent);
+                              return output.find("\x1b_Ga=d", output.rfind("m=0;")) !=
+                                     std::string::npos;
+                          },
+                          "after Escape the image deleted", [&] { return Screen(); }));
     const std::vector<RgbImage> images = KittyImages(ReadFile(sent));
     ASSERT_EQ(images.size(), 1u);
     int scale = 0;

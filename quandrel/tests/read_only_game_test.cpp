@@ -89,26 +89,25 @@ TEST_F(ReadOnlyGameTest, TheEditorSaysWhatItCannotDo) {
                                 "; sleep 60";
     tmux.Run("new-session -d -s editor -x 80 -y 24 \"" + command + "\"");
     const auto screen = [&] { return tmux.Run("capture-pane -p -t editor"); };
-    const auto keysUntil = [&](const std::string& keys, const std::string& text) {
-        tmux.Run("send-keys -t editor " + keys);
-        EXPECT_TRUE(WaitFor([&] { return screen().find(text) != std::string::npos; }))
-            << "after " << keys << " no \"" << text << "\":\n"
-            << screen();
+    // Each step waits for what it changes: a box or message it opens, or
+    // one it closes.
+    const auto keysUntil = [&](const std::string& keys, const std::string& text,
+                               const std::string& gone = "") {
+        EXPECT_TRUE(tmux.KeysUntil("editor", keys, text, gone));
     };
-    ASSERT_TRUE(WaitFor([&] { return screen().find("Doom exe name:") != std::string::npos; }))
-        << screen();
-    keysUntil("F9", "Read-only executable");
+    const std::string about = "Doom exe name:";
+    ASSERT_TRUE(WaitFor([&] { return screen().find(about) != std::string::npos; })) << screen();
+    keysUntil("F9", "Read-only executable", about);
     const std::string refusal = "Unable to write Doom.exe: Permission denied!";
     for (const char* key : {"w", "l", "m"}) {
         SCOPED_TRACE(key);
         keysUntil(key, refusal);
-        keysUntil("F9", "Read-only executable");
-        EXPECT_EQ(screen().find(refusal), std::string::npos);
+        keysUntil("F9", "Read-only executable", refusal);
     }
     keysUntil("s", "Enter save patch filename:");
     keysUntil("e d i t e d . q v r Enter", "edited.qvr written.");
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(Game() / "patches/edited.qvr"); }));
-    keysUntil("F9 F3 Down Space", "No Doom wad file was found!");
+    EXPECT_TRUE(fs::exists(Game() / "patches/edited.qvr"));
+    keysUntil("F9 F3 Down Space", "No Doom wad file was found!", "edited.qvr written.");
     tmux.Kill();
     EXPECT_EQ(ReadFileBytes(Exe()), before_);
 }

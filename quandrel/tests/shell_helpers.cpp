@@ -53,22 +53,41 @@ std::string TmuxServer::Screen(const std::string& target) const {
     return Run("capture-pane -p -t " + target);
 }
 
+::testing::AssertionResult StepUntil(const std::function<void()>& step,
+                                     const std::function<bool()>& done, const std::string& what,
+                                     const std::function<std::string()>& shown) {
+    if (done()) {
+        return ::testing::AssertionFailure()
+               << what << ": that held before the step, which proves nothing:\n"
+               << shown();
+    }
+    step();
+    if (WaitFor(done)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << what << ": never came:\n" << shown();
+}
+
 ::testing::AssertionResult TmuxServer::KeysUntil(const std::string& target, const std::string& keys,
                                                  const std::string& text,
                                                  const std::string& gone) const {
-    Run("send-keys -t " + target + " " + keys);
-    const auto shown = [&] {
+    return StepUntil(
+        target, [&] { Run("send-keys -t " + target + " " + keys); }, text, gone,
+        "after the keys " + keys);
+}
+
+::testing::AssertionResult TmuxServer::StepUntil(const std::string& target,
+                                                 const std::function<void()>& step,
+                                                 const std::string& text, const std::string& gone,
+                                                 const std::string& stepName) const {
+    const auto reached = [&] {
         const std::string screen = Screen(target);
         return screen.find(text) != std::string::npos &&
                (gone.empty() || screen.find(gone) == std::string::npos);
     };
-    if (WaitFor(shown)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "after " << keys << " no \"" << text << "\""
-           << (gone.empty() ? "" : " or still \"" + gone + "\"") << ":\n"
-           << Screen(target);
+    const std::string what =
+        stepName + " \"" + text + "\" shown" + (gone.empty() ? "" : " and \"" + gone + "\" gone");
+    return ::StepUntil(step, reached, what, [&] { return Screen(target); });
 }
 
 void TmuxServer::Kill() const {

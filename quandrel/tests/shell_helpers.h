@@ -27,6 +27,14 @@ bool HoldsWholeLine(const std::filesystem::path& path);
 // everything the step must show and everything it must take away.
 bool WaitFor(const std::function<bool()>& done);
 
+// Does `step`, then waits for `done`. A state that held before the step
+// proves nothing about it (the step may not have been taken yet), so that
+// fails at once, as does a state that never comes; the failure names the
+// step and the state (`what`) and shows what there was (`shown()`).
+::testing::AssertionResult StepUntil(const std::function<void()>& step,
+                                     const std::function<bool()>& done, const std::string& what,
+                                     const std::function<std::string()>& shown);
+
 // A private tmux server of one test on a socket named after `base`; there is
 // none until the first Fresh(). Fresh() kills the current server and moves to
 // a new socket: tmux ends a killed server in the background, and a new
@@ -41,10 +49,18 @@ struct TmuxServer {
     // What the pane `target` shows, as text.
     std::string Screen(const std::string& target) const;
     // Sends keys to the pane `target` and waits until it shows `text` and,
-    // when `gone` is given, no longer shows `gone`; a failure shows the screen.
+    // when `gone` is given, no longer shows `gone`. That must not already
+    // hold before the keys go in: a step waits for what it changes, such as
+    // a message it closes (`gone`). A failure shows the screen.
     ::testing::AssertionResult KeysUntil(const std::string& target, const std::string& keys,
                                          const std::string& text,
                                          const std::string& gone = "") const;
+    // The same for any step that acts on the pane (a mouse click, a
+    // resize), named in failures by `stepName`.
+    ::testing::AssertionResult StepUntil(const std::string& target,
+                                         const std::function<void()>& step, const std::string& text,
+                                         const std::string& gone,
+                                         const std::string& stepName) const;
     void Fresh();
     void Kill() const;
 };
