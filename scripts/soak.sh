@@ -19,7 +19,8 @@ tests+='|PictureInTerminal|EditorMouse|FramePreview|SoundFromEditor|DriverTest|R
 tests+='|StartupTest|DemoGame[A-Za-z]*|PatchSaveFaultTest|DiskFaultTest|EntryListsTest'
 tests+='|FaultInjectionTest|NewFileTest|FreedoomListing|HostileWads|HostileCommands'
 tests+='|Identification|Listing|MessagesTest|RestoreTest|MainWadSearch|Shell|MergeTables'
-tests+='|MergeIntegrationTest|PwadIntegrationTest|BrokenWadTest|WadFileTest|EngineJudge)\.'
+tests+='|MergeIntegrationTest|PwadIntegrationTest|BrokenWadTest|WadFileTest|EngineJudge'
+tests+='|ReadOnlyGameTest|DiffCommand|ConcurrentRunsTest|WadReadTest|Banner)\.'
 
 if ! command -v stress-ng >/dev/null 2>&1; then
     echo "soak: stress-ng is needed (scripts/setup.sh installs it)" >&2

@@ -117,6 +117,7 @@ std::vector<std::pair<std::string, std::string>> FaultEnvironment(const FaultPla
         {"DISK_FAULT_KILL_AT", std::to_string(plan.killAt)},
         {"DISK_FAULT_SIGNAL", std::to_string(plan.signal)},
         {"DISK_FAULT_FULL_AT", std::to_string(plan.fullAt)},
+        {"DISK_FAULT_SIGNAL_WAITING", std::to_string(plan.signalWaiting)},
     };
 }
 

@@ -52,6 +52,9 @@ struct FaultPlan {
     long killAt = 0; // the program is killed just before this call
     long fullAt = 0; // from this call on the disk is full
     int signal = 0;  // when not 0: at killAt the program gets this signal once instead
+    // When not 0: the program gets this signal once, just as it goes on to
+    // wait for a lock another process holds (its second try of it).
+    int signalWaiting = 0;
 };
 
 // The environment that preloads the fault library with the plan.

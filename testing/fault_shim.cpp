@@ -18,6 +18,12 @@
 //                           before the n-th call, which then goes ahead: a
 //                           signal that the program handles, arriving at
 //                           that point
+//   DISK_FAULT_SIGNAL_WAITING=s
+//                           signal s is sent to the process once, just
+//                           before it tries for the second time a lock
+//                           (flock) that another process holds: the moment
+//                           a program has found it must wait and goes on to
+//                           wait (flock is not counted among the calls)
 //   DISK_FAULT_FULL_AT=n    from the n-th wrapped call on the disk is full:
 //                           every call that needs new space fails with
 //                           ENOSPC, its data dropped; rewriting bytes a file
@@ -34,6 +40,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -51,6 +58,8 @@ struct Plan {
     long killAt = 0;
     long signal = 0; // sent at killAt instead of SIGKILL
     long fullAt = 0;
+    long signalWaiting = 0; // sent at the second try of a lock held by another
+    long heldTries = 0;
     int logFd = -1;
     long calls = 0;
 };
@@ -62,6 +71,7 @@ Plan& CurrentPlan() {
         plan.killAt = Setting("DISK_FAULT_KILL_AT");
         plan.signal = Setting("DISK_FAULT_SIGNAL");
         plan.fullAt = Setting("DISK_FAULT_FULL_AT");
+        plan.signalWaiting = Setting("DISK_FAULT_SIGNAL_WAITING");
         const char* log = std::getenv("DISK_FAULT_LOG");
         if (log != nullptr && *log != '\0') {
             plan.logFd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -263,6 +273,26 @@ int unlink(const char* path) {
     static auto next = Next<int (*)(const char*)>("unlink");
     Count(Named("unlink", path));
     return next(path);
+}
+
+int flock(int fd, int operation) {
+    static auto next = Next<int (*)(int, int)>("flock");
+    Plan& plan = CurrentPlan();
+    if (plan.signalWaiting == 0 || (operation & LOCK_UN) != 0) {
+        return next(fd, operation);
+    }
+    if (next(fd, operation | LOCK_NB) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    if (error == EWOULDBLOCK && ++plan.heldTries == 2) {
+        raise(static_cast<int>(plan.signalWaiting));
+    }
+    if (error != EWOULDBLOCK || (operation & LOCK_NB) != 0) {
+        errno = error;
+        return -1;
+    }
+    return next(fd, operation);
 }
 
 } // extern "C"

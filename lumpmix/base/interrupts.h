@@ -19,6 +19,11 @@ void InterruptCheck();
 // The command begins its switch: a signal that came before ends it here; one
 // that comes from now on waits for the command's end.
 void InterruptsHold();
+// Sleeps for up to `milliseconds`, less when a signal comes: one noted
+// already, or one arriving at any moment before or during the sleep, ends it
+// at once (the look for one and the sleep are a single step for the system).
+// The caller then calls InterruptCheck().
+void InterruptsPause(int milliseconds);
 // The signal that came after the switch had begun, or 0.
 int InterruptLate();
 // Back to the start of a run: no signal noted, nothing held; for tests.

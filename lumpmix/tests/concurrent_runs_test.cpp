@@ -65,38 +65,26 @@ class ConcurrentRunsTest : public ::testing::Test {
         return -1;
     }
 
-    // The pid of a process that waits for a lock on the file, from the
-    // system's table of locks; 0 when none waits.
-    static int WaitingFor(const fs::path& path) {
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) {
-            return 0;
-        }
-        const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-        std::ifstream locks("/proc/locks");
-        for (std::string line; std::getline(locks, line);) {
-            // "1: -> FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"
-            if (line.find("->") == std::string::npos || line.find(inode) == std::string::npos) {
-                continue;
-            }
-            std::istringstream fields(line.substr(line.find("->") + 2));
-            std::string kind, advisory, mode;
-            int pid = 0;
-            fields >> kind >> advisory >> mode >> pid;
-            return pid;
-        }
-        return 0;
-    }
-
     // Starts the command while the test holds the file, and returns once the
-    // command waits for it.
+    // command has said that it waits for it.
     RunningChild StartBlocked(const std::vector<std::string>& args, const fs::path& held) {
         RunningChild child = StartChild(Request(args));
+        // "Warning: ** Waiting for another run to finish with <path> **"
+        const std::string waiting = "Warning: ** Waiting for another run to finish with ";
+        const std::string name = held.filename().string() + " **\n";
+        const auto said = [&] {
+            std::ifstream err(child.err);
+            std::stringstream text;
+            text << err.rdbuf();
+            const std::string line = text.str();
+            const size_t start = line.find(waiting);
+            return start != std::string::npos && line.find(name, start) != std::string::npos;
+        };
         const auto deadline = std::chrono::steady_clock::now() + ChildTimeLimit;
-        while (WaitingFor(held) != child.pid && std::chrono::steady_clock::now() < deadline) {
+        while (!said() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_EQ(WaitingFor(held), child.pid) << "the command does not wait for " << held;
+        EXPECT_TRUE(said()) << "the command does not wait for " << held;
         return child;
     }
 
@@ -192,6 +180,28 @@ TEST_F(ConcurrentRunsTest, AnInterruptEndsTheWaitAndChangesNothing) {
             << ended.err;
         EXPECT_EQ(Differences(c.start, Snapshot(where)), "");
     }
+}
+
+// A signal that comes just as the run goes on to wait, after its last look
+// for one, ends the wait as well: not only a second signal.
+TEST_F(ConcurrentRunsTest, AnInterruptJustAsTheWaitBeginsEndsIt) {
+    PutBack(where, *game);
+    const int held = open((where / "DOOM.WAD").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    FaultPlan plan;
+    plan.signalWaiting = SIGINT;
+    ChildRequest request = Request({"-merge", "MONSTER.WAD"});
+    for (const auto& variable : FaultEnvironment(plan)) {
+        request.env.push_back(variable);
+    }
+    const ChildResult ended = RunChild(request);
+    close(held);
+    ASSERT_FALSE(ended.timedOut) << "the signal did not end the wait";
+    EXPECT_EQ(ended.exitCode, 128 + SIGINT) << ended.err;
+    EXPECT_NE(ended.err.find("\nError: *** Interrupted by SIGINT: nothing was changed ***\n"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(Differences(*game, Snapshot(where)), "");
 }
 
 } // namespace

@@ -23,8 +23,13 @@ struct Lockable {
     ino_t inode;
 };
 
+// How often a waiting run tries the lock again.
+constexpr int LockRetryMilliseconds = 20;
+
 // Waits for the lock, saying so first when another run holds it. A signal
-// ends the wait (the handler is installed without restarting calls).
+// ends the wait. The wait tries again and again rather than blocking in
+// flock: a signal that came between the last check and a blocking flock
+// would end the wait only at the next signal.
 void Lock(const Lockable& file) {
     const int operation = file.use == WadUse::Change ? LOCK_EX : LOCK_SH;
     if (flock(file.descriptor, operation | LOCK_NB) == 0) {
@@ -34,12 +39,13 @@ void Lock(const Lockable& file) {
         Warn("Waiting for another run to finish with %s", file.path);
         for (;;) {
             InterruptCheck();
-            if (flock(file.descriptor, operation) == 0) {
+            if (flock(file.descriptor, operation | LOCK_NB) == 0) {
                 return;
             }
-            if (errno != EINTR) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
                 break;
             }
+            InterruptsPause(LockRetryMilliseconds);
         }
     }
     // A file system without locks: the command goes on as without them.
