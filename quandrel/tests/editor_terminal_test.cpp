@@ -363,8 +363,8 @@ TEST_F(EditorTerminalTest, AStartInATinyTerminalWrapsTheNoticeAndLeavesNoRows) {
         return screen.find("Needed: 40 x 12,") != std::string::npos &&
                screen.find("it has: 30 x 10.") != std::string::npos;
     })) << Screen();
-    Tmux("resize-window -t editor -x 80 -y 24");
-    ASSERT_TRUE(WaitFor([&] { return Screen().find(AboutText) != std::string::npos; })) << Screen();
+    StepUntil(
+        "a resize to 80 x 24", [&] { Tmux("resize-window -t editor -x 80 -y 24"); }, AboutText);
     KeysUntil("F10", "Respawn frame:", AboutText);
     KeysUntil("Escape", "Bye!", "Respawn frame:");
     ASSERT_TRUE(WaitFor([&] {

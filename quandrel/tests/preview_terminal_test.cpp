@@ -229,8 +229,9 @@ TEST_F(PictureInTerminal, AResizeDrawsThePictureAgainAtTheNewSize) {
     };
     ASSERT_TRUE(WaitFor([&] { return shownAt(80, 50); }));
     ASSERT_NE(LargestScale(imp, 80, 100), LargestScale(imp, 160, 140));
-    Tmux("resize-window -t q -x 160 -y 70");
-    EXPECT_TRUE(WaitFor([&] { return shownAt(160, 70); })) << Screen();
+    EXPECT_TRUE(StepUntil([&] { Tmux("resize-window -t q -x 160 -y 70"); },
+                          [&] { return shownAt(160, 70); }, "after a resize to 160 x 70 the imp",
+                          [&] { return Screen(); }));
     KeysUntil("Escape", "Thing Name: Imp");
 }
 
