@@ -320,8 +320,9 @@ TEST_F(EditorTerminalTest, At80x24HeadersPagesAndTheCurrentStringStayInReach) {
     ASSERT_TRUE(WaitFor([&] { return framesFrom(0); })) << Screen();
     for (const auto& [key, first] :
          {std::pair{"PgDn", 19}, std::pair{"PgDn", 38}, std::pair{"PgUp", 19}}) {
-        Tmux(std::string("send-keys -t editor ") + key);
-        ASSERT_TRUE(WaitFor([&] { return framesFrom(first); })) << key << "\n" << Screen();
+        StepUntil(
+            key, [&] { Tmux(std::string("send-keys -t editor ") + key); },
+            [&] { return framesFrom(first); });
     }
     KeysUntil("F7", "Offset   Text", "Number   Name     # sub#");
     // Typing: the string's first lines above the input, and every line of the
@@ -346,8 +347,8 @@ TEST_F(EditorTerminalTest, At80x24HeadersPagesAndTheCurrentStringStayInReach) {
         }
         return true;
     };
-    Tmux("send-keys -t editor Enter");
-    ASSERT_TRUE(WaitFor(typing)) << Screen();
+    StepUntil(
+        "Enter", [&] { Tmux("send-keys -t editor Enter"); }, typing);
     KeysUntil("Escape", "Offset   Text", "Enter new text.");
     KeysUntil("Escape", "Bye!", "Offset   Text");
     ASSERT_TRUE(WaitFor([&] { return EditorEnded(); })) << Screen();
