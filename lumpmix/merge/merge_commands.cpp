@@ -14,12 +14,14 @@
 #include "wad/wad_file.h"
 #include "wad/wad_lock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -221,16 +223,32 @@ void AddWrittenEntry(WadFile& wad, const char* name, std::int32_t (*write)(WadFi
     WadAddEntry(wad, start, size, name);
 }
 
-// The merged TEXTURE1, TEXTURE2 when a PWAD brought one, and PNAMES at the
-// end of the WAD being written.
-void AddMergedTables(WadFile& wad, const MainTextures& textures) {
-    AddWrittenEntry(wad, "TEXTURE1", TexturesWrite);
+// Writes the merged TEXTURE2 (see TexturesWrite).
+std::int32_t WriteSecondTextures(WadFile& wad) {
+    TexturesSelect(TextureList::Second);
+    const std::int32_t size = TexturesWrite(wad);
+    TexturesSelect(TextureList::First);
+    return size;
+}
+
+// The merged TEXTURE1, TEXTURE2 when a PWAD brought one, and PNAMES, as
+// entries made in memory.
+std::vector<WadMadeEntry> MergedTables(const MainTextures& textures) {
+    std::vector<WadMadeEntry> made = {{"TEXTURE1", TexturesWriteSize(), TexturesWrite}};
     if (textures.withSecond) {
         TexturesSelect(TextureList::Second);
-        AddWrittenEntry(wad, "TEXTURE2", TexturesWrite);
+        made.push_back({"TEXTURE2", TexturesWriteSize(), WriteSecondTextures});
         TexturesSelect(TextureList::First);
     }
-    AddWrittenEntry(wad, "PNAMES", PnamesWrite);
+    made.push_back({"PNAMES", 4 + 8 * PnamesCount(), PnamesWrite});
+    return made;
+}
+
+// The merged tables at the end of the WAD being written.
+void AddMergedTables(WadFile& wad, const MainTextures& textures) {
+    for (const WadMadeEntry& entry : MergedTables(textures)) {
+        AddWrittenEntry(wad, entry.name, entry.write);
+    }
 }
 
 // The number of entries AddMergedTables writes.
@@ -459,26 +477,24 @@ void CommandAdd(const char* outputPath, const char* mainWadPath, const char* pwa
     if (size > std::numeric_limits<std::int32_t>::max()) {
         FatalError("Too big WADs");
     }
-    WadFile out;
-    WadCreate(out, outputPath, WadKindPwad);
+    // Each entry's data comes from the WAD its start's mark names.
+    MemBlock<WadCopiedEntry> copied = MemAllocBlock<WadCopiedEntry>(std::max(count, 1));
+    copied.count = count;
     for (std::int32_t i = 0; i < count; ++i) {
         const WadEntry& entry = dir[i];
-        WadAlign4(out);
-        const std::int32_t start = WadGetWritePos(out);
-        std::int32_t copied = 0;
-        if (entry.start != 0 || entry.size != 0) {
-            WadFile& source = IsForeign(entry) ? main : pwad;
-            copied = WadCopyBytes(out, source, UnmarkedStart(entry), entry.size);
-        }
-        WadAddEntry(out, start, copied, entry.name);
+        WadCopiedEntry& out = copied[i];
+        out.source = IsForeign(entry) ? &main : &pwad;
+        out.start = UnmarkedStart(entry);
+        out.size = entry.size;
+        std::memcpy(out.name, entry.name, NameLength);
     }
+    std::vector<WadMadeEntry> made;
     if (textures) {
-        AddMergedTables(out, *textures);
-        textures.reset();
+        made = MergedTables(*textures);
     }
+    WadCreateCopy(outputPath, WadKindPwad, copied, made);
+    textures.reset();
     WadClose(main);
     WadClose(pwad);
-    WadWriteDirectory(out);
-    WadClose(out);
     Print("Addition of Sprites and Floors is complete\n");
 }

@@ -7,6 +7,7 @@
 #include "pnames/patch_names.h"
 #include "wad/wad_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -282,6 +283,19 @@ std::int32_t TexturesWarnMissingPatches(std::int32_t from,
         first += patchCount;
     }
     return missing;
+}
+
+std::int32_t TexturesWriteSize() {
+    RequireLoaded();
+    // As TexturesWrite counts: a texture without patches is not written.
+    std::int64_t size = 4;
+    for (const TextureDef& texture : Selected().textures) {
+        if (Live(texture) && texture.patchCount >= 1) {
+            size += 4 + TextureRecordSize +
+                    TexturePatchRefSize * static_cast<std::int64_t>(texture.patchCount);
+        }
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(size, 0x7FFFFFFF));
 }
 
 std::int64_t TexturesWriteBound() {

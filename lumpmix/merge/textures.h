@@ -44,6 +44,8 @@ std::int32_t TexturesAdded();
 // returns how many there were.
 std::int32_t TexturesWarnMissingPatches(std::int32_t from,
                                         const std::function<bool(const char* patch)>& present);
+// What TexturesWrite will write for the table as it stands, exactly.
+std::int32_t TexturesWriteSize();
 // The most TexturesWrite will write for the table as it stands.
 std::int64_t TexturesWriteBound();
 void TexturesFree();

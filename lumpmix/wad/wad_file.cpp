@@ -260,6 +260,128 @@ void WriteAt(WadFile& wad, std::int32_t offset, const void* bytes, std::int32_t 
     wad.streamPos += size;
 }
 
+// Opens the temporary file of a new WAD (see NewFileOpen) and makes `wad` its
+// record, with no directory yet and nothing written.
+void CreateNew(WadFile& wad, const char* path, std::int16_t kindCode) {
+    Say(2, "Creating %cWAD %s\n", kindCode == WadKindIwad ? 'I' : 'P', path);
+    if (wad.mode != 0) {
+        InternalBug("WadOpW");
+    }
+    if (FileHandle(std::fopen(path, "rb")) != nullptr) {
+        FatalError("Won't overwrite existing file %s", path);
+    }
+    // Written under a temporary name; a file appearing under this one in the
+    // meantime is not replaced either (WadClose).
+    wad.streamPos = -1;
+    wad.file = NewFileOpen(path);
+    if (wad.file == nullptr) {
+        FatalError("Can't create file %s: %s", path, std::strerror(errno));
+    }
+    wad.mode = WadModeWrite;
+    wad.path = path;
+    wad.writePos = 0;
+    wad.maxPos = 0;
+    wad.entryCount = 0;
+    wad.dirOffset = 0;
+    wad.dirCapacity = 0;
+    wad.dir = nullptr;
+}
+
+// A new WAD is written front to back through one buffer (WadCreateCopy), in
+// writes of its size, as a plain copy of a file writes. Entries whose data
+// follows each other in one source and in the new file are read with one
+// system call, straight into the buffer (copied data goes around the map, see
+// ReadUse).
+constexpr std::int32_t PassBufferSize = 1 << 17;
+
+struct OnePass {
+    WadFile* out = nullptr;
+    MemBlock<unsigned char> buffer;
+    std::int32_t fill = 0;
+    // The read not yet made: `readLength` bytes of `source` from
+    // `sourceStart`, into the buffer from `readAt`.
+    WadFile* source = nullptr;
+    std::int64_t sourceStart = 0;
+    std::int32_t readAt = 0;
+    std::int32_t readLength = 0;
+};
+
+void PassRead(OnePass& pass) {
+    if (pass.readLength == 0) {
+        return;
+    }
+    InterruptCheck();
+    if (ReadAt(*pass.source, &pass.buffer[pass.readAt], pass.readLength, pass.sourceStart) !=
+        pass.readLength) {
+        ReadFailed(*pass.source, errno != 0);
+    }
+    pass.readLength = 0;
+}
+
+void PassWrite(OnePass& pass) {
+    PassRead(pass);
+    InterruptCheck();
+    const int fd = fileno(pass.out->file);
+    for (std::int32_t done = 0; done < pass.fill;) {
+        const ssize_t wrote =
+            write(fd, &pass.buffer[done], static_cast<std::size_t>(pass.fill - done));
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            if (wrote == 0) {
+                errno = EIO;
+            }
+            WriteFailed(*pass.out, "Can't write WAD");
+        }
+        done += static_cast<std::int32_t>(wrote);
+    }
+    pass.fill = 0;
+}
+
+// Bytes made here (header, padding, directory entries), at most a few dozen.
+void PassPut(OnePass& pass, const void* bytes, std::int32_t size) {
+    if (pass.fill + size > PassBufferSize) {
+        PassWrite(pass);
+    }
+    std::memcpy(&pass.buffer[pass.fill], bytes, static_cast<std::size_t>(size));
+    pass.fill += size;
+}
+
+void PassAlign4(OnePass& pass, std::int64_t& position) {
+    const auto remainder = static_cast<std::int32_t>(position % 4);
+    if (remainder != 0) {
+        PassPut(pass, Padding, 4 - remainder);
+        position += 4 - remainder;
+    }
+}
+
+void PassCopy(OnePass& pass, WadFile& source, std::int64_t start, std::int32_t size) {
+    while (size > 0) {
+        if (pass.fill == PassBufferSize) {
+            PassWrite(pass);
+        }
+        const std::int32_t piece = std::min(size, PassBufferSize - pass.fill);
+        const bool continues = pass.readLength > 0 && pass.source == &source &&
+                               pass.sourceStart + pass.readLength == start &&
+                               pass.readAt + pass.readLength == pass.fill;
+        if (!continues) {
+            PassRead(pass);
+            pass.source = &source;
+            pass.sourceStart = start;
+            pass.readAt = pass.fill;
+        }
+        pass.readLength += piece;
+        pass.fill += piece;
+        start += piece;
+        size -= piece;
+    }
+}
+
+std::int64_t Aligned4(std::int64_t position) {
+    return (position + 3) / 4 * 4;
+}
+
 std::int32_t ReadPieces(WadFile& wad, void* buffer, std::int32_t size, ReadUse use) {
     RequireMode(wad, WadModeRead, "WadRdB");
     if (size <= 0) {
@@ -346,27 +468,8 @@ void WadOpenRead(WadFile& wad, const char* path) {
 }
 
 void WadCreate(WadFile& wad, const char* path, std::int16_t kindCode) {
-    Say(2, "Creating %cWAD %s\n", kindCode == WadKindIwad ? 'I' : 'P', path);
-    if (wad.mode != 0) {
-        InternalBug("WadOpW");
-    }
-    if (FileHandle(std::fopen(path, "rb")) != nullptr) {
-        FatalError("Won't overwrite existing file %s", path);
-    }
-    // Written under a temporary name; a file appearing under this one in the
-    // meantime is not replaced either (WadClose).
-    wad.streamPos = -1;
-    wad.file = NewFileOpen(path);
-    if (wad.file == nullptr) {
-        FatalError("Can't create file %s: %s", path, std::strerror(errno));
-    }
+    CreateNew(wad, path, kindCode);
     BufferStream(wad);
-    wad.mode = WadModeWrite;
-    wad.path = path;
-    wad.writePos = 0;
-    wad.maxPos = 0;
-    wad.entryCount = 0;
-    wad.dirOffset = 0;
     wad.dirCapacity = WadDirGrowth;
     wad.dir = static_cast<WadEntry*>(MemAlloc(WadDirGrowth * WadEntrySize));
 
@@ -662,4 +765,91 @@ std::int32_t WadCopyBytes(WadFile& destination, WadFile& source, std::int32_t so
     }
     MemRelease(buffer);
     return std::max(size, 0);
+}
+
+void WadCreateCopy(const char* path, std::int16_t kindCode, const MemBlock<WadCopiedEntry>& entries,
+                   std::span<const WadMadeEntry> made) {
+    const auto madeCount = static_cast<std::int32_t>(made.size());
+    const std::int32_t count = entries.count + madeCount;
+    // The reader refuses a directory of more entries; the commands check first.
+    if (count > WadMaxEntries) {
+        InternalBug("WadWD>");
+    }
+    // Where each entry's data lands, and its size: the whole layout is known
+    // before the first byte is written.
+    MemBlock<std::int32_t> starts = MemAllocBlock<std::int32_t>(std::max(count, 1));
+    MemBlock<std::int32_t> sizes = MemAllocBlock<std::int32_t>(std::max(count, 1));
+    std::int64_t end = WadHeaderSize + WadSignatureSize;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (i < entries.count) {
+            RequireMode(*entries[i].source, WadModeRead, "WadCpR");
+        }
+        const std::int32_t size =
+            i < entries.count ? entries[i].size : made[i - entries.count].size;
+        const std::int64_t start = Aligned4(end);
+        end = start + std::max(size, 0);
+        if (end > Int32Max) {
+            FatalError("Too big WADs");
+        }
+        starts[i] = static_cast<std::int32_t>(start);
+        sizes[i] = std::max(size, 0);
+    }
+    const std::int64_t dirOffset = Aligned4(end);
+    const std::int64_t length = dirOffset + static_cast<std::int64_t>(count) * WadEntrySize;
+    if (length > Int32Max) {
+        FatalError("Too big WADs");
+    }
+
+    WadFile out;
+    CreateNew(out, path, kindCode);
+    OnePass pass;
+    pass.out = &out;
+    pass.buffer = MemAllocBlock<unsigned char>(PassBufferSize);
+    unsigned char header[WadHeaderSize];
+    PokeInt16(header, kindCode);
+    PokeInt16(header + 2, WadKindTail);
+    PokeInt32(header + 4, count);
+    PokeInt32(header + 8, static_cast<std::int32_t>(dirOffset));
+    PassPut(pass, header, WadHeaderSize);
+    PassPut(pass, Signature, WadSignatureSize);
+    std::int64_t position = WadHeaderSize + WadSignatureSize;
+    for (std::int32_t i = 0; i < entries.count; ++i) {
+        PassAlign4(pass, position);
+        if (entries[i].size > 0) {
+            PassCopy(pass, *entries[i].source, entries[i].start, entries[i].size);
+            position += entries[i].size;
+        }
+    }
+    if (madeCount > 0) {
+        // Made entries are written through the stream, after what was gathered.
+        PassWrite(pass);
+        out.writePos = static_cast<std::int32_t>(position);
+        out.maxPos = out.writePos;
+        out.streamPos = position;
+        for (std::int32_t i = 0; i < madeCount; ++i) {
+            WadAlign4(out);
+            const std::int32_t start = WadGetWritePos(out);
+            if (start != starts[entries.count + i] ||
+                made[static_cast<std::size_t>(i)].write(out) !=
+                    made[static_cast<std::size_t>(i)].size) {
+                InternalBug("WadCpM");
+            }
+        }
+        FlushWritten(out);
+        position = out.writePos;
+    }
+    PassAlign4(pass, position);
+    for (std::int32_t i = 0; i < count; ++i) {
+        unsigned char raw[WadEntrySize];
+        PokeInt32(raw, starts[i]);
+        PokeInt32(raw + 4, sizes[i]);
+        NormalizeName(reinterpret_cast<char*>(raw + 8),
+                      i < entries.count ? entries[i].name : made[i - entries.count].name);
+        PassPut(pass, raw, WadEntrySize);
+    }
+    PassWrite(pass);
+    out.writePos = static_cast<std::int32_t>(length);
+    out.maxPos = out.writePos;
+    Say(2, "WAD is complete: size %d bytes.\n", out.writePos);
+    WadClose(out);
 }

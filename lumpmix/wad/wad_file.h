@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 // One directory entry, 16 bytes on disk: start, size, name.
@@ -111,3 +112,32 @@ void WadWriteInt16At(WadFile& wad, std::int32_t offset, std::int16_t value);
 void WadSync(WadFile& wad);
 std::int32_t WadCopyBytes(WadFile& destination, WadFile& source, std::int32_t sourceOffset,
                           std::int32_t size);
+
+// One entry of a WAD written whole by WadCreateCopy: its name and `size`
+// bytes at `start` of `source`, a WAD open for reading (no data when the
+// size is 0).
+struct WadCopiedEntry {
+    WadFile* source;
+    std::int32_t start;
+    std::int32_t size;
+    char name[8];
+};
+
+// An entry of a WAD written whole by WadCreateCopy whose data is made by
+// `write` (at the output's write position, returning its size), which must
+// write exactly `size` bytes.
+struct WadMadeEntry {
+    const char* name;
+    std::int32_t size;
+    std::int32_t (*write)(WadFile&);
+};
+
+// Creates the new WAD `path` holding `entries` in their order and then the
+// `made` ones, as WadCreate, WadAlign4 and WadCopyBytes (or the entry's
+// write) for each entry, WadWriteDirectory and WadClose would, byte for byte,
+// but front to back in a few large writes: the header names the directory
+// from the start, so nothing is written twice. Every entry's data starts on a
+// multiple of 4; a WAD that would reach 2 GiB is refused before the file is
+// created.
+void WadCreateCopy(const char* path, std::int16_t kindCode, const MemBlock<WadCopiedEntry>& entries,
+                   std::span<const WadMadeEntry> made = {});
