@@ -6,6 +6,7 @@
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -491,6 +492,133 @@ TEST_F(WadFileTest, CopyBytesMovesARangeBetweenWads) {
     });
     EXPECT_EQ(ended.exitCode, 246);
     EXPECT_EQ(ended.err, Bug("WadSk>"));
+}
+
+// Bytes that tell every position apart, so that a shifted copy shows.
+Bytes Counting(std::size_t size, std::uint8_t seed) {
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 7 + i / 251 + seed);
+    }
+    return data;
+}
+
+// The directory of a WAD written in one pass, with the source of each entry.
+MemBlock<WadCopiedEntry> CopiedEntries(const std::vector<WadCopiedEntry>& list) {
+    MemBlock<WadCopiedEntry> block =
+        MemAllocBlock<WadCopiedEntry>(static_cast<std::int32_t>(list.size()) + 1);
+    block.count = static_cast<std::int32_t>(list.size());
+    std::copy(list.begin(), list.end(), block.data.get());
+    return block;
+}
+
+// The one-pass writer must give the bytes the entry-by-entry writer gives:
+// padding after sizes not a multiple of 4, entries without data, runs that
+// continue in one source and cross the writer's buffer, entries larger than it.
+TEST_F(WadFileTest, CreateCopyWritesWhatTheEntryByEntryWriterWrites) {
+    TestWad first;
+    first.entries = {WithData("ONE", Counting(1, 1)),       WithData("THREE", Counting(3, 2)),
+                     WithData("EIGHT", Counting(8, 3)),     Marker("MARK"),
+                     WithData("BIG", Counting(300001, 4)),  WithData("NEXT", Counting(70000, 5)),
+                     WithData("AFTER", Counting(90000, 6)), WithData("ODD", Counting(5, 7))};
+    TestWad second;
+    second.entries = {WithData("OTHER", Counting(131072, 8)), WithData("small", Counting(2, 9)),
+                      WithData("TAIL", Counting(4096, 10))};
+    const std::string firstPath = dir.Write("first.wad", BuildWadBytes(first));
+    const std::string secondPath = dir.Write("second.wad", BuildWadBytes(second));
+    WadFile a;
+    WadFile b;
+    WadOpenRead(a, firstPath.c_str());
+    WadOpenRead(b, secondPath.c_str());
+    const auto from = [](WadFile& wad, std::int32_t index, const char* name) {
+        WadCopiedEntry entry{&wad, wad.dir[index].start, wad.dir[index].size, {}};
+        std::memcpy(entry.name, name, std::min<std::size_t>(std::strlen(name), 8));
+        return entry;
+    };
+    const std::vector<WadCopiedEntry> list = {
+        from(a, 0, "ONE"),     from(b, 0, "OTHER"), from(a, 1, "THREE"), from(a, 2, "EIGHT"),
+        from(a, 3, "S_START"), from(a, 4, "BIG"),   from(a, 5, "NEXT"),  from(a, 6, "AFTER"),
+        from(b, 1, "small"),   from(b, 2, "TAIL"),  from(a, 7, "ODD"),   from(a, 2, "AGAIN"),
+        from(b, 2, "TAIL2")};
+
+    const std::string onePass = (dir.Path() / "one.wad").string();
+    WadCreateCopy(onePass.c_str(), WadKindPwad, CopiedEntries(list));
+    const std::string byEntry = (dir.Path() / "by_entry.wad").string();
+    WadFile out;
+    WadCreate(out, byEntry.c_str(), WadKindPwad);
+    for (const WadCopiedEntry& entry : list) {
+        WadAlign4(out);
+        const std::int32_t start = WadGetWritePos(out);
+        WadCopyBytes(out, *entry.source, entry.start, entry.size);
+        WadAddEntry(out, start, entry.size, entry.name);
+    }
+    WadWriteDirectory(out);
+    WadClose(out);
+    WadClose(a);
+    WadClose(b);
+
+    const Bytes written = ReadFileBytes(onePass);
+    EXPECT_EQ(written.size(), std::filesystem::file_size(byEntry));
+    EXPECT_TRUE(written == ReadFileBytes(byEntry));
+    WadFile back;
+    WadOpenRead(back, onePass.c_str());
+    EXPECT_EQ(back.entryCount, static_cast<std::int32_t>(list.size()));
+    EXPECT_EQ(WadFindEntry(back, "SMALL"), 8);
+    WadClose(back);
+}
+
+// A new WAD that cannot be made whole leaves nothing behind: not when it
+// would pass 2 GiB (refused before a byte is written), not when a source
+// turns out shorter than its directory says, not over an existing file.
+TEST_F(WadFileTest, CreateCopyLeavesNoFileWhenItCannotFinish) {
+    // Two entries of 1.2 GB in a sparse file: together past the offsets' range.
+    const std::int32_t huge = 1200000000;
+    TestWad sparse;
+    sparse.entries = {Filled("A", 16)};
+    const std::string sparsePath = dir.Write("sparse.wad", BuildWadBytes(sparse));
+    std::filesystem::resize_file(sparsePath, static_cast<std::uintmax_t>(huge) + 100);
+    const std::string shrinking = dir.Write("short.wad", BuildWadBytes(sparse));
+    const std::string existing = dir.Write("exists.wad", Bytes{'k', 'e', 'e', 'p'});
+    struct Case {
+        std::string name;
+        std::string source;
+        std::int32_t start;
+        std::int32_t size;
+        std::string output;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"too big", sparsePath, 50, huge, "big.wad", Framed("Too big WADs")},
+        {"short source", shrinking, 12, 16, "short_out.wad",
+         Framed("Can't read WAD " + shrinking + ": it ends too soon")},
+        {"existing output", shrinking, 12, 16, "exists.wad",
+         Framed("Won't overwrite existing file " + (dir.Path() / "exists.wad").string())},
+    };
+    for (const Case& c : cases) {
+        const std::string output = (dir.Path() / c.output).string();
+        const ChildResult ended = RunInChild([&] {
+            WadFile source;
+            WadOpenRead(source, c.source.c_str());
+            // Cut after the directory was checked: as another program might.
+            if (c.source == shrinking) {
+                std::filesystem::resize_file(shrinking, 20);
+            }
+            WadCreateCopy(output.c_str(), WadKindPwad,
+                          CopiedEntries({{&source, c.start, c.size, {'A'}},
+                                         {&source, c.start, c.size, {'B'}}}));
+        });
+        EXPECT_EQ(ended.exitCode, 251) << c.name;
+        EXPECT_EQ(ended.err, c.error) << c.name;
+        std::vector<std::string> left;
+        for (const auto& file : std::filesystem::directory_iterator(dir.Path())) {
+            left.push_back(file.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"exists.wad", "short.wad", "sparse.wad"}))
+            << c.name;
+        EXPECT_EQ(ReadFileBytes(existing), Bytes({'k', 'e', 'e', 'p'})) << c.name;
+        dir.Write("short.wad", BuildWadBytes(sparse)); // whole again for the next case
+    }
 }
 
 TEST_F(WadFileTest, OperationsInTheWrongModeAreBugs) {
