@@ -6,15 +6,27 @@
 #include "wad/wad_file.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 using Name = std::array<char, NameLength>;
 
+// A name's eight bytes as one number, the key of the lookup table.
+std::uint64_t KeyOf(const Name& name) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, name.data(), sizeof key);
+    return key;
+}
+
 struct PatchIndex {
     std::vector<Name> names;
+    // The first position of every name: identifying a PWAD looks up each of
+    // its entries, and a PNAMES holds thousands of names.
+    std::unordered_map<std::uint64_t, std::int32_t> firstAt;
     bool loaded = false;
 };
 
@@ -51,22 +63,20 @@ void PnamesLoad(const void* data, std::int32_t size) {
         }
     }
     patchIndex.names.clear();
+    patchIndex.firstAt.clear();
     patchIndex.names.reserve(static_cast<std::size_t>(count) + 64);
+    patchIndex.firstAt.reserve(static_cast<std::size_t>(count) + 64);
     for (std::int32_t i = 0; i < count; ++i) {
         patchIndex.names.push_back(Normalized(reinterpret_cast<const char*>(bytes + 4 + 8 * i)));
+        patchIndex.firstAt.emplace(KeyOf(patchIndex.names.back()), i);
     }
     patchIndex.loaded = true;
 }
 
 std::int32_t PnamesFind(const char* name) {
     RequireLoaded();
-    const Name wanted = Normalized(name);
-    for (std::size_t i = 0; i < patchIndex.names.size(); ++i) {
-        if (patchIndex.names[i] == wanted) {
-            return static_cast<std::int32_t>(i);
-        }
-    }
-    return -1;
+    const auto found = patchIndex.firstAt.find(KeyOf(Normalized(name)));
+    return found == patchIndex.firstAt.end() ? -1 : found->second;
 }
 
 std::int32_t PnamesAdd(const char* name) {
@@ -80,6 +90,7 @@ std::int32_t PnamesAdd(const char* name) {
         FatalError("Too many patches");
     }
     patchIndex.names.push_back(Normalized(name));
+    patchIndex.firstAt.emplace(KeyOf(patchIndex.names.back()), PnamesCount() - 1);
     return PnamesCount() - 1;
 }
 
