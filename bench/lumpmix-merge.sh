@@ -12,7 +12,9 @@
 #   -add    of the IWAD's flats and of 1000 lumps of 5000 bytes, against `cp`
 #           of as many bytes as it writes + fsync of the copy and of its
 #           folder (a new file is on the disk before it gets its name, and the
-#           name is on the disk before -add ends), and against `cp` alone
+#           name is on the disk before -add ends), and against `cp` alone; and
+#           its processor time against that of `cp` + `sync` (the wall times
+#           are mostly the disk's; the processor time is what -add adds)
 #
 # LUMPMIX=path measures another build of the program.
 set -euo pipefail
@@ -79,11 +81,18 @@ done
 # file durable: fsync of the copy and of its folder (`sync FILE FOLDER`).
 make_small_lumps_pwad src/small.wad 1000 5000
 for input in one.wad small.wad; do
-    add_t=() cp_t=() cp_sync_t=()
+    add_t=() cp_t=() cp_sync_t=() add_cpu=() cp_cpu=()
     for _ in $(seq "$runs"); do
         rm -f src/out.wad src/copy.wad && sync
         add_t+=("$(cd src && DOOMWADDIR=. elapsed "$lumpmix" -v0 -add "$input" out.wad)")
         sync
+        rm -f src/out.wad && sync
+        add_cpu+=("$(cd src && DOOMWADDIR=. cpu_seconds "$lumpmix" -v0 -add "$input" out.wad)")
+        sync
+        copy_cpu=$(cpu_seconds cp src/out.wad src/copy.wad)
+        sync_cpu=$(cpu_seconds sync src/copy.wad src)
+        cp_cpu+=("$(awk -v a="$copy_cpu" -v b="$sync_cpu" 'BEGIN { printf "%.4f", a + b }')")
+        rm -f src/copy.wad && sync
         cp_t+=("$(elapsed cp src/out.wad src/copy.wad)")
         rm -f src/copy.wad && sync
         t0=$EPOCHREALTIME
@@ -97,6 +106,7 @@ for input in one.wad small.wad; do
     label="-add $input ($(($(stat -c %s src/out.wad) / 1024)) KB)"
     row "$label vs cp+fsync" "$add" "$(median "${cp_sync_t[@]}")" "$rss" "(target <= 1.2)"
     row "$label vs cp" "$add" "$(median "${cp_t[@]}")" "$rss"
+    row "  processor s, -add vs cp+sync" "$(median "${add_cpu[@]}")" "$(median "${cp_cpu[@]}")" ""
     printf '%-46s %s\n' "  -add times (s)" "${add_t[*]}"
     printf '%-46s %s\n' "  cp+fsync times (s)" "${cp_sync_t[*]}"
 done
@@ -107,4 +117,7 @@ for cmd in append join; do
     rss=$(cd j && DOOMWADDIR=. peak_kb "$lumpmix" -v0 "${args[@]}")
     printf '%-46s %10s %10s %7s %12s\n' "-$cmd" "" "" "" "$rss"
 done
+# Every command keeps within 8 MB: its own blocks (directories, one entry's
+# data, the 128 KB through which -add writes) are a small part of it; the
+# pages of the mapped WADs that it looks at count as well.
 echo "peak RSS limit: 8192 KB"
