@@ -4,7 +4,8 @@
 # picture sent to a terminal of 80 x 50 and of 160 x 100 cells, each against
 # its target and its floor (the same bytes written at once): in character
 # cells at most 10 ms at 80 x 50 and 25 ms at 160 x 100, with kitty's images
-# at most 50 ms, their bytes at most 1/20 of the image uncompressed.
+# at most 50 ms, their bytes at most 1/20 of the image uncompressed; sixels
+# (the graphics protocols' 50 ms) with them.
 # Needs the optimised build (bench/run-all.sh makes it).
 # Sound goes to SDL's file-writing driver (into /dev/null) unless SDL_AUDIODRIVER
 # names another.

@@ -2,8 +2,8 @@
 // from the Space key to the first sample handed to the audio device, and
 // from the Space key to the imp's picture written to a terminal (a
 // pseudo-terminal of its own, so nothing reaches the caller's screen) of
-// cols x rows cells of 10 x 20 pixels, in character cells and with the kitty
-// graphics protocol. Each picture time comes with its floor: the time the
+// cols x rows cells of 10 x 20 pixels, in character cells, with the kitty
+// graphics protocol and in sixels. Each picture time comes with its floor: the time the
 // same number of bytes takes to go to the same terminal in one write.
 //
 // Usage: preview_latency [runs [cols rows]]   (in the demo game's directory)
@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     Way ways[] = {
         {"cells", "half blocks", large ? 25.0 : 10.0, {}, {}},
         {"kitty", "kitty graphics", 50.0, {}, {}},
+        {"sixel", "sixels", 50.0, {}, {}},
     };
     std::vector<double> sound;
     double firstSound = 0;

@@ -292,6 +292,102 @@ std::vector<RgbImage> KittyImages(std::string_view output) {
     return images;
 }
 
+namespace {
+
+// The number at `pos` (advanced past it); 0 when there is none.
+int SixelNumber(std::string_view data, size_t& pos) {
+    int value = 0;
+    while (pos < data.size() && std::isdigit(static_cast<unsigned char>(data[pos]))) {
+        value = value * 10 + (data[pos++] - '0');
+    }
+    return value;
+}
+
+SixelImage DecodeSixels(std::string_view data) {
+    SixelImage image;
+    RgbImage& shown = image.registers;
+    int x = 0;
+    int y = 0;
+    int colour = 0;
+    auto plot = [&](int column, int bits) {
+        for (int k = 0; k < 6; ++k) {
+            if ((bits >> k & 1) == 0) {
+                continue;
+            }
+            if (column >= shown.width || y + k >= shown.height) {
+                ADD_FAILURE() << "a sixel outside the image at " << column << ", " << y + k;
+                return;
+            }
+            shown.pixels[static_cast<size_t>((y + k) * shown.width + column)] = colour;
+        }
+    };
+    size_t pos = 0;
+    while (pos < data.size()) {
+        const char c = data[pos++];
+        if (c == '"') {
+            std::array<int, 4> raster{};
+            for (size_t i = 0; i < raster.size(); ++i) {
+                raster[i] = SixelNumber(data, pos);
+                if (i + 1 < raster.size() && pos < data.size() && data[pos] == ';') {
+                    ++pos;
+                }
+            }
+            shown = RgbImage{raster[2], raster[3], {}};
+            shown.pixels.assign(static_cast<size_t>(raster[2]) * raster[3], -1);
+        } else if (c == '#') {
+            colour = SixelNumber(data, pos);
+            if (pos < data.size() && data[pos] == ';') {
+                ++pos;
+                const int space = SixelNumber(data, pos);
+                std::array<int, 3> rgb{};
+                for (int& component : rgb) {
+                    pos += pos < data.size() && data[pos] == ';' ? 1 : 0;
+                    component = SixelNumber(data, pos);
+                }
+                EXPECT_EQ(space, 2) << "colours in RGB";
+                image.colours[colour] = rgb;
+            }
+        } else if (c == '!') {
+            const int count = SixelNumber(data, pos);
+            const int bits = pos < data.size() ? data[pos++] - '?' : 0;
+            for (int i = 0; i < count; ++i) {
+                plot(x++, bits);
+            }
+        } else if (c == '$') {
+            x = 0;
+        } else if (c == '-') {
+            x = 0;
+            y += 6;
+        } else if (c >= '?' && c <= '~') {
+            plot(x++, c - '?');
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+std::vector<SixelImage> SixelImages(std::string_view output) {
+    std::vector<SixelImage> images;
+    size_t pos = 0;
+    while ((pos = output.find("\x1bP", pos)) != std::string_view::npos) {
+        const size_t start = output.find('q', pos);
+        const size_t end = output.find("\x1b\\", pos);
+        if (start == std::string_view::npos || end == std::string_view::npos || start > end) {
+            break;
+        }
+        images.push_back(DecodeSixels(output.substr(start + 1, end - start - 1)));
+        pos = end + 2;
+    }
+    return images;
+}
+
+RgbImage FrameColourNumbers(std::span<const uint8_t> frame) {
+    RgbImage image{320, 200, {}};
+    image.pixels.assign(frame.begin(), frame.end());
+    return image;
+}
+
 RgbImage FrameImage(std::span<const uint8_t> frame, std::span<const uint8_t> palette) {
     RgbImage image{320, 200, {}};
     for (const uint8_t colour : frame) {

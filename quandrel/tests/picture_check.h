@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,19 @@ RgbImage KnownPart(const RgbImage& image);
 // The images sent with the kitty graphics protocol, in order (inflated
 // where they were sent compressed; empty where that fails).
 std::vector<RgbImage> KittyImages(std::string_view output);
+
+// A sixel image as a terminal keeps it: the colour register of every pixel
+// (-1 where none was set), and each register's colour in percent (red,
+// green, blue).
+struct SixelImage {
+    RgbImage registers;
+    std::map<int, std::array<int, 3>> colours;
+};
+// The sixel images in the output, in order.
+std::vector<SixelImage> SixelImages(std::string_view output);
+
+// The 320 x 200 graphics screen as its colour numbers (0 to 255).
+RgbImage FrameColourNumbers(std::span<const uint8_t> frame);
 
 // The 320 x 200 graphics screen in its palette (6-bit values).
 RgbImage FrameImage(std::span<const uint8_t> frame, std::span<const uint8_t> palette);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <curses.h>
 #include <set>
@@ -12,6 +14,7 @@
 #include "platform/frontends/term_keys.h"
 #include "platform/frontends/term_mouse.h"
 #include "platform/frontends/term_picture.h"
+#include "platform/frontends/term_sixel.h"
 #include "platform/frontends/term_zlib.h"
 #include <zlib.h>
 
@@ -308,6 +311,55 @@ TEST(TermPicture, CellsAndKittyShowEveryVgaPixelExactly) {
     }
     EXPECT_EQ(TermClearPictureGraphics(TermPictureMode::Kitty), "\x1b_Ga=d,d=A\x1b\\");
     EXPECT_EQ(TermClearPictureGraphics(TermPictureMode::Cells), "");
+}
+
+// A sixel image paints every pixel of its cells, each in the register of its
+// VGA colour, and each register holds that colour to the percent; image
+// heights that are not a multiple of a band's six rows included.
+TEST(TermPicture, SixelsShowEveryVgaPixelInItsColoursRegister) {
+    const TestFrame t;
+    const RgbImage numbers = FrameColourNumbers(t.frame);
+    struct Case {
+        int cols, rows, cellWidth, cellHeight;
+    };
+    const Case cases[] = {{80, 24, 10, 20}, {100, 30, 7, 15}, {160, 100, 10, 20}, {81, 25, 9, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+        const TermPictureTarget target{
+            TermPictureMode::Sixels, TermColoursDirect, c.cols, c.rows, c.cellWidth, c.cellHeight};
+        const TermPictureLayout layout = TermLayoutPicture(target, TermPictureBounds(t.frame));
+        ASSERT_GE(layout.scale, 1);
+        TermPictureShown shown;
+        const std::string output = TermRenderPicture(target, t.frame, t.palette, shown);
+        const std::vector<SixelImage> images = SixelImages(output);
+        ASSERT_EQ(images.size(), 1u);
+        const RgbImage& registers = images[0].registers;
+        EXPECT_EQ(registers.width, layout.cols * c.cellWidth);
+        EXPECT_EQ(registers.height, layout.rows * c.cellHeight);
+        EXPECT_EQ(std::count(registers.pixels.begin(), registers.pixels.end(), -1), 0)
+            << "pixels left unpainted";
+        int scale = 0;
+        EXPECT_TRUE(ShowsFrameExactly(registers, numbers, &scale));
+        EXPECT_EQ(scale, layout.scale);
+        for (const int32_t colour :
+             std::set<int32_t>(registers.pixels.begin(), registers.pixels.end())) {
+            ASSERT_TRUE(images[0].colours.count(colour)) << "register " << colour;
+            const uint32_t rgb = TermPaletteRgb(t.palette, static_cast<size_t>(colour));
+            EXPECT_EQ(images[0].colours.at(colour),
+                      (std::array<int, 3>{TermSixelPercent(static_cast<uint8_t>(rgb >> 16)),
+                                          TermSixelPercent(static_cast<uint8_t>(rgb >> 8)),
+                                          TermSixelPercent(static_cast<uint8_t>(rgb))}))
+                << "register " << colour;
+        }
+        const std::string place = "\x1b[" + std::to_string(layout.row + 1) + ";" +
+                                  std::to_string(layout.col + 1) + "H\x1bP";
+        EXPECT_NE(output.find(place), std::string::npos) << "placed at the layout's first cell";
+    }
+    // Percents of 8-bit components, rounded.
+    EXPECT_EQ(
+        (std::vector<int>{TermSixelPercent(0), TermSixelPercent(1), TermSixelPercent(2),
+                          TermSixelPercent(128), TermSixelPercent(254), TermSixelPercent(255)}),
+        (std::vector<int>{0, 0, 1, 50, 100, 100}));
 }
 
 // The next picture sends only the cells that change: what the terminal then

@@ -44,10 +44,11 @@ void TermKittyDraw(const TermPictureTarget& target, const TermPictureLayout& lay
                    const TermPictureBox& box, std::span<const uint8_t> frame,
                    std::span<const uint8_t> palette, std::string& out) {
     const int s = std::max(1, layout.scale);
-    const int width = std::max(1, layout.cols * target.cellWidth);
-    const int height = std::max(1, layout.rows * target.cellHeight);
-    const int x0 = (width - layout.width) / 2;
-    const int y0 = (height - layout.height) / 2;
+    const TermPictureRaster raster = TermLayoutRaster(target, layout);
+    const int width = raster.width;
+    const int height = raster.height;
+    const int x0 = raster.left;
+    const int y0 = raster.top;
     std::array<uint32_t, 256> rgbOf{};
     for (size_t c = 0; c < rgbOf.size(); ++c) {
         rgbOf[c] = TermPaletteRgb(palette, c);

@@ -68,3 +68,13 @@ TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermP
     layout.row = (rows - layout.rows) / 2;
     return layout;
 }
+
+TermPictureRaster TermLayoutRaster(const TermPictureTarget& target,
+                                   const TermPictureLayout& layout) {
+    TermPictureRaster raster;
+    raster.width = std::max(1, layout.cols * target.cellWidth);
+    raster.height = std::max(1, layout.rows * target.cellHeight);
+    raster.left = (raster.width - layout.width) / 2;
+    raster.top = (raster.height - layout.height) / 2;
+    return raster;
+}

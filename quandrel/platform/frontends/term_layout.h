@@ -68,5 +68,17 @@ struct TermPictureLayout {
 };
 TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermPictureBox& box);
 
+// The image that the graphics protocols show in the layout's cells: the
+// cells' pixels, `width` x `height`, with the picture centred in them from
+// (`left`, `top`) at the layout's scale and colour 0 around it.
+struct TermPictureRaster {
+    int width = 1;
+    int height = 1;
+    int left = 0;
+    int top = 0;
+};
+TermPictureRaster TermLayoutRaster(const TermPictureTarget& target,
+                                   const TermPictureLayout& layout);
+
 // Whether a mode draws with characters (half blocks and finer symbols).
 bool TermPictureInCells(TermPictureMode mode);

@@ -10,6 +10,7 @@
 #include "platform/frontends/term_colour.h"
 #include "platform/frontends/term_half_blocks.h"
 #include "platform/frontends/term_kitty.h"
+#include "platform/frontends/term_sixel.h"
 
 namespace {
 
@@ -220,15 +221,16 @@ std::string TermRenderPicture(const TermPictureTarget& target, std::span<const u
           "m\x1b[2J";
     if (s > 0 && target.mode == TermPictureMode::Kitty) {
         TermKittyDraw(target, layout, box, frame, palette, out);
+    } else if (s > 0 && target.mode == TermPictureMode::Sixels) {
+        TermSixelDraw(target, layout, box, frame, palette, out);
     } else if (const TermChafa* chafa = TermChafaLoad()) {
         Image image;
         if (s == 0) {
             image = ScaledPicture(frame, palette, box, 1, 1, box.width, box.height, 0, 0);
         } else {
-            const int width = layout.cols * target.cellWidth;
-            const int height = layout.rows * target.cellHeight;
-            image = ScaledPicture(frame, palette, box, s, s, width, height,
-                                  (width - layout.width) / 2, (height - layout.height) / 2);
+            const TermPictureRaster raster = TermLayoutRaster(target, layout);
+            image = ScaledPicture(frame, palette, box, s, s, raster.width, raster.height,
+                                  raster.left, raster.top);
         }
         ChafaDraw(*chafa, image, target, layout, out);
     }

@@ -14,9 +14,9 @@
 // margin), at the largest whole-number scale that fits the terminal, each
 // VGA pixel an exact block of terminal pixels in the palette's colours. Only
 // where even one to one does not fit is it scaled down to fill the terminal.
-// At a whole-number scale character cells (two pixels to a cell) and kitty's
-// images are written here straight from the frame buffer; the library chafa
-// draws the rest: pictures scaled down, sixels and iTerm2's images.
+// At a whole-number scale character cells (two pixels to a cell), kitty's
+// images and sixels are written here straight from the frame buffer; the
+// library chafa draws the rest: pictures scaled down and iTerm2's images.
 
 // The way pictures go to the terminal that the environment describes (a
 // NULL-terminated list of "NAME=value"): QUANDREL_GRAPHICS "kitty", "sixel",
