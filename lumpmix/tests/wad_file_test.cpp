@@ -512,9 +512,24 @@ MemBlock<WadCopiedEntry> CopiedEntries(const std::vector<WadCopiedEntry>& list) 
     return block;
 }
 
+// Entries made in memory, written as the merged tables are: a placeholder
+// filled in once the rest is written.
+std::int32_t WriteMade(WadFile& wad) {
+    const std::int32_t start = WadGetWritePos(wad);
+    WadWriteInt32(wad, -1);
+    const unsigned char bytes[7] = {1, 2, 3, 4, 5, 6, 7};
+    WadWriteBytes(wad, bytes, 7);
+    WadWriteInt32At(wad, start, 0x01020304);
+    return 11;
+}
+std::int32_t WriteFour(WadFile& wad) {
+    return WadWriteInt32(wad, 0x41424344);
+}
+
 // The one-pass writer must give the bytes the entry-by-entry writer gives:
 // padding after sizes not a multiple of 4, entries without data, runs that
-// continue in one source and cross the writer's buffer, entries larger than it.
+// continue in one source and cross the writer's buffer, entries larger than
+// it, entries made in memory after them.
 TEST_F(WadFileTest, CreateCopyWritesWhatTheEntryByEntryWriterWrites) {
     TestWad first;
     first.entries = {WithData("ONE", Counting(1, 1)),       WithData("THREE", Counting(3, 2)),
@@ -542,7 +557,8 @@ TEST_F(WadFileTest, CreateCopyWritesWhatTheEntryByEntryWriterWrites) {
         from(b, 2, "TAIL2")};
 
     const std::string onePass = (dir.Path() / "one.wad").string();
-    WadCreateCopy(onePass.c_str(), WadKindPwad, CopiedEntries(list));
+    const WadMadeEntry made[] = {{"MADE", 11, WriteMade}, {"FOUR", 4, WriteFour}};
+    WadCreateCopy(onePass.c_str(), WadKindPwad, CopiedEntries(list), made);
     const std::string byEntry = (dir.Path() / "by_entry.wad").string();
     WadFile out;
     WadCreate(out, byEntry.c_str(), WadKindPwad);
@@ -551,6 +567,11 @@ TEST_F(WadFileTest, CreateCopyWritesWhatTheEntryByEntryWriterWrites) {
         const std::int32_t start = WadGetWritePos(out);
         WadCopyBytes(out, *entry.source, entry.start, entry.size);
         WadAddEntry(out, start, entry.size, entry.name);
+    }
+    for (const WadMadeEntry& entry : made) {
+        WadAlign4(out);
+        const std::int32_t start = WadGetWritePos(out);
+        WadAddEntry(out, start, entry.write(out), entry.name);
     }
     WadWriteDirectory(out);
     WadClose(out);
@@ -562,7 +583,7 @@ TEST_F(WadFileTest, CreateCopyWritesWhatTheEntryByEntryWriterWrites) {
     EXPECT_TRUE(written == ReadFileBytes(byEntry));
     WadFile back;
     WadOpenRead(back, onePass.c_str());
-    EXPECT_EQ(back.entryCount, static_cast<std::int32_t>(list.size()));
+    EXPECT_EQ(back.entryCount, static_cast<std::int32_t>(list.size()) + 2);
     EXPECT_EQ(WadFindEntry(back, "SMALL"), 8);
     WadClose(back);
 }
