@@ -273,7 +273,8 @@ std::int64_t MergedTablesBound(const MainTextures& textures) {
 // the PWAD's textures are merged into the main WAD's (a PWAD's texture
 // replaces the main WAD's of its name), and the PWAD's tables are left out of
 // the merged directory. Every patch a texture of the PWAD uses must be in one
-// of the WADs, or the game does not start: each one missing is named.
+// of the WADs, or the game does not start: each one missing is named, and
+// the command stops before it writes anything.
 void MergeIntoMainTextures(std::optional<MainTextures>& textures, WadFile& main,
                            const char* mainPath, WadFile& pwad, EntryKinds& pwadKinds,
                            const char* pwadPath, SelectMask mask) {
@@ -282,6 +283,14 @@ void MergeIntoMainTextures(std::optional<MainTextures>& textures, WadFile& main,
         return;
     }
     textures.emplace(main, mainPath);
+    // The main WAD answers for the patches its own PNAMES names (a game's
+    // IWAD holds every one): only names the PWAD brings are checked.
+    std::unordered_set<std::string> names;
+    for (std::int32_t i = 0; i < PnamesCount(); ++i) {
+        char name[NameLength + 1] = {};
+        PnamesGet(name, i);
+        names.insert(name);
+    }
     constexpr TextureList Lists[] = {TextureList::First, TextureList::Second};
     std::int32_t mainTextures[2] = {};
     for (const TextureList list : Lists) {
@@ -291,7 +300,6 @@ void MergeIntoMainTextures(std::optional<MainTextures>& textures, WadFile& main,
     TexturesSelect(TextureList::First);
     textures->withSecond = ParsePwadTextures(pwad, pwadKinds, pwadPath, "  With TEXTURE1 from %s\n",
                                              SecondTextures::Merge);
-    std::unordered_set<std::string> names;
     for (const WadFile* wad : {&main, &pwad}) {
         for (std::int32_t i = 0; i < wad->entryCount; ++i) {
             char name[NameLength + 1] = {};
@@ -299,12 +307,19 @@ void MergeIntoMainTextures(std::optional<MainTextures>& textures, WadFile& main,
             names.insert(name);
         }
     }
+    std::int32_t missing = 0;
     for (const TextureList list : Lists) {
         TexturesSelect(list);
-        TexturesWarnMissingPatches(mainTextures[static_cast<int>(list)],
-                                   [&names](const char* patch) { return names.count(patch) != 0; });
+        missing += TexturesWarnMissingPatches(
+            mainTextures[static_cast<int>(list)],
+            [&names](const char* patch) { return names.count(patch) != 0; });
     }
     TexturesSelect(TextureList::First);
+    // No engine starts a game with such a texture: refuse before anything is written.
+    if (missing > 0) {
+        FatalError("%s's textures use %d patch(es) neither WAD holds: nothing was changed",
+                   pwadPath, missing);
+    }
 }
 
 // The main WAD's own tables give way to the merged ones.

@@ -240,20 +240,28 @@ TEST_F(WholeMergeTest, AddedPartialTextureSetStartsOverTheIwad) {
     ExpectBothEnginesStart(Game().path, {Path("OUT.WAD")});
 }
 
-// The game stops on such a texture; the merge names it and its patch.
-TEST_F(WholeMergeTest, ATextureWhosePatchNeitherWadHoldsIsNamed) {
+// The game stops on such a texture: the merge names it and its patch, and
+// stops before it writes anything.
+TEST_F(WholeMergeTest, ATextureWhosePatchNeitherWadHoldsIsNamedAndNothingIsWritten) {
     TestWad wad;
     wad.entries = {WithData("PNAMES", PnamesData({"NOSUCHPT"})),
                    WithData("TEXTURE1", TextureData({TestTexture{"LOSTTEX", 64, 128, {{}}}}))};
     Write("NEW.WAD", wad);
+    const Bytes original = ReadFileBytes(mainPath);
     const std::string warning =
         "Warning: ** Texture LOSTTEX uses patch NOSUCHPT, which neither WAD holds **\n";
-    const ChildResult add = Lumpmix({"-add", "NEW.WAD", "OUT.WAD"});
-    EXPECT_EQ(add.exitCode, 0) << add.err;
-    EXPECT_NE(add.err.find(warning), std::string::npos) << add.err;
-    const ChildResult merge = Lumpmix({"-merge", "NEW.WAD"});
-    EXPECT_EQ(merge.exitCode, 0) << merge.err;
-    EXPECT_NE(merge.err.find(warning), std::string::npos) << merge.err;
+    const std::string refusal = "use 1 patch(es) neither WAD holds: nothing was changed";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"-add", "NEW.WAD", "OUT.WAD"},
+          std::vector<std::string>{"-merge", "NEW.WAD"}}) {
+        SCOPED_TRACE(command.front());
+        const ChildResult result = Lumpmix(command);
+        EXPECT_EQ(result.exitCode, 251) << result.err;
+        EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(refusal), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(Path("OUT.WAD")));
+        EXPECT_EQ(ReadFileBytes(mainPath), original);
+    }
 }
 
 TEST_F(WholeMergeTest, AppendingOneKindSaysHowManyOfTheOtherAreLeftOutAndRestoreBringsThemBack) {
