@@ -20,7 +20,8 @@ tests+='|StartupTest|DemoGame[A-Za-z]*|PatchSaveFaultTest|DiskFaultTest|EntryLis
 tests+='|FaultInjectionTest|NewFileTest|FreedoomListing|HostileWads|HostileCommands'
 tests+='|Identification|Listing|MessagesTest|RestoreTest|MainWadSearch|Shell|MergeTables'
 tests+='|MergeIntegrationTest|PwadIntegrationTest|BrokenWadTest|WadFileTest|EngineJudge'
-tests+='|ReadOnlyGameTest|DiffCommand|ConcurrentRunsTest|WadReadTest|Banner)\.'
+tests+='|ReadOnlyGameTest|DiffCommand|ConcurrentRunsTest|WadReadTest|Banner|WholeMerge[A-Za-z]*'
+tests+='|RestoreTimeStamp)\.'
 
 if ! command -v stress-ng >/dev/null 2>&1; then
     echo "soak: stress-ng is needed (scripts/setup.sh installs it)" >&2
