@@ -339,8 +339,8 @@ TEST_F(EntryListsTest, AReplacedFlatKeepsItsPlaceSoThatItsAnimationStaysWhole) {
 }
 
 TEST_F(EntryListsTest, EveryEntryIsKeptWithItsNeighbours) {
-    const EntryKind map01 = KindLevelMap + 1;
-    const auto level = [map01](std::initializer_list<const char*> lumps) {
+    static constexpr EntryKind map01 = KindLevelMap + 1;
+    const auto level = [](std::initializer_list<const char*> lumps) {
         std::vector<KindEntry> block = {{"MAP01", map01, 1}};
         for (const char* lump : lumps) {
             block.push_back({lump, map01, 8});

@@ -318,8 +318,9 @@ TEST_F(EditorTerminalTest, At80x24HeadersPagesAndTheCurrentStringStayInReach) {
         return FramesInView(Screen()) == run;
     };
     ASSERT_TRUE(WaitFor([&] { return framesFrom(0); })) << Screen();
-    for (const auto& [key, first] :
-         {std::pair{"PgDn", 19}, std::pair{"PgDn", 38}, std::pair{"PgUp", 19}}) {
+    for (const auto& page : {std::pair{"PgDn", 19}, std::pair{"PgDn", 38}, std::pair{"PgUp", 19}}) {
+        const char* key = page.first;
+        const int first = page.second;
         StepUntil(
             key, [&] { Tmux(std::string("send-keys -t editor ") + key); },
             [&] { return framesFrom(first); });
