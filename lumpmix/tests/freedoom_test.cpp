@@ -151,9 +151,9 @@ TEST(FreedoomListing, MusicOfEveryFormatIsMusicAndATextIsNeverASound) {
         {WithData("D_OGG", ogg), "Music"},
         {WithData("MUS_MP3", id3), "Music"},
         {WithData("D_FRAME", frame), "Music"},
-        {WithData("D_NOTES", iwad.Lump("DEHACKED")), "Lump of raw data"},
+        {WithData("D_NOTES", iwad.Lump("DMXGUSC")), "Lump of raw data"},
         {WithData("DSDAHUD", third.Lump("DSDAHUD")), "Lump of raw data"},
-        {WithData("DSDEH", iwad.Lump("DEHACKED")), "Lump of raw data"},
+        {WithData("DSDEH", iwad.Lump("DMXGUSC")), "Lump of raw data"},
         {WithData("DSDGSIT", third.Lump("DSDGSIT")), "WAV sound"},
         {WithData("DSPISTOL", iwad.Lump("DSPISTOL")), "WAV sound"},
     };
