@@ -239,13 +239,61 @@ RgbImage KnownPart(const RgbImage& image) {
     return part;
 }
 
+namespace {
+
+// A kitty image from its keys and its base64 data: inflated where it was
+// sent compressed (no pixels where that fails).
+RgbImage KittyImage(std::string_view control, std::string_view payload) {
+    const int width = KittyKey(control, 's');
+    const int height = KittyKey(control, 'v');
+    const int format = KittyKey(control, 'f') > 0 ? KittyKey(control, 'f') : 32;
+    std::vector<uint8_t> bytes = Base64(payload);
+    const size_t step = format == 24 ? 3 : 4;
+    if (KittyKey(control, 'o') == 'z') {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * step);
+        uLongf size = pixels.size();
+        const int status = uncompress(pixels.data(), &size, bytes.data(), bytes.size());
+        pixels.resize(status == Z_OK ? size : 0);
+        bytes = pixels;
+    }
+    RgbImage image{width, height, {}};
+    for (size_t i = 0; i + step <= bytes.size() && image.pixels.size() < size_t(width) * height;
+         i += step) {
+        image.pixels.push_back((bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]);
+    }
+    image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height), -1);
+    return image;
+}
+
+// The pieces of kitty images: the keys of an image's first piece and the
+// data gathered until its last.
+struct KittyPieces {
+    std::string control;
+    std::string payload;
+    // Takes one command's body; true when it ends an image.
+    bool Take(std::string_view body) {
+        const size_t semicolon = body.find(';');
+        const std::string_view keys = body.substr(0, semicolon);
+        if (KittyKey(keys, 's') > 0) {
+            control = keys;
+            payload.clear();
+        }
+        if (semicolon != std::string_view::npos) {
+            payload += body.substr(semicolon + 1);
+        }
+        return KittyKey(keys, 'm') != 1;
+    }
+};
+
+bool KittyDeletion(std::string_view body) {
+    return KittyKey(body.substr(0, body.find(';')), 'a') == 'd';
+}
+
+} // namespace
+
 std::vector<RgbImage> KittyImages(std::string_view output) {
     std::vector<RgbImage> images;
-    int width = 0;
-    int height = 0;
-    int format = 32;
-    bool compressed = false;
-    std::string payload;
+    KittyPieces pieces;
     size_t pos = 0;
     while ((pos = output.find("\x1b_G", pos)) != std::string_view::npos) {
         const size_t end = output.find("\x1b\\", pos);
@@ -253,41 +301,10 @@ std::vector<RgbImage> KittyImages(std::string_view output) {
             break;
         }
         const std::string_view body = output.substr(pos + 3, end - pos - 3);
-        const size_t semicolon = body.find(';');
-        const std::string_view control = body.substr(0, semicolon);
         pos = end + 2;
-        if (KittyKey(control, 'a') == 'd') {
-            continue; // a deletion
+        if (!KittyDeletion(body) && pieces.Take(body)) {
+            images.push_back(KittyImage(pieces.control, pieces.payload));
         }
-        if (KittyKey(control, 's') > 0) {
-            width = KittyKey(control, 's');
-            height = KittyKey(control, 'v');
-            format = KittyKey(control, 'f') > 0 ? KittyKey(control, 'f') : 32;
-            compressed = KittyKey(control, 'o') == 'z';
-            payload.clear();
-        }
-        if (semicolon != std::string_view::npos) {
-            payload += body.substr(semicolon + 1);
-        }
-        if (KittyKey(control, 'm') == 1) {
-            continue;
-        }
-        std::vector<uint8_t> bytes = Base64(payload);
-        const size_t step = format == 24 ? 3 : 4;
-        if (compressed) {
-            std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * step);
-            uLongf size = pixels.size();
-            const int status = uncompress(pixels.data(), &size, bytes.data(), bytes.size());
-            pixels.resize(status == Z_OK ? size : 0);
-            bytes = pixels;
-        }
-        RgbImage image{width, height, {}};
-        for (size_t i = 0; i + step <= bytes.size() && image.pixels.size() < size_t(width) * height;
-             i += step) {
-            image.pixels.push_back((bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]);
-        }
-        image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height), -1);
-        images.push_back(image);
     }
     return images;
 }
@@ -380,6 +397,163 @@ std::vector<SixelImage> SixelImages(std::string_view output) {
         pos = end + 2;
     }
     return images;
+}
+
+GraphicsPlayed PlayGraphics(std::string_view output, const TerminalGeometry& terminal) {
+    struct Placement {
+        int id;
+        int z;
+        int x; // its first pixel on the canvas
+        int y;
+        int width; // the pixels it covers
+        int height;
+        RgbImage image;
+    };
+    const int width = terminal.cols * terminal.cellWidth;
+    const int height = terminal.rows * terminal.cellHeight;
+    GraphicsPlayed played;
+    RgbImage cells{width, height, std::vector<int32_t>(static_cast<size_t>(width) * height, -1)};
+    std::vector<Placement> placements;
+    KittyPieces pieces;
+    CellRect piecesAt; // the cursor's cell when an image's first piece came
+    int row = 0;
+    int col = 0;
+    int32_t fg = -1;
+    int32_t bg = -1;
+    bool reverse = false;
+    size_t pos = 0;
+    while (pos < output.size()) {
+        if (output[pos] != '\x1b' || pos + 1 >= output.size()) {
+            ++pos; // characters: none in a picture sent as images
+            continue;
+        }
+        const char kind = output[pos + 1];
+        if (kind == '[') {
+            size_t end = pos + 2;
+            while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7E)) {
+                ++end;
+            }
+            const std::string_view params = output.substr(pos + 2, end - pos - 2);
+            const char final = end < output.size() ? output[end] : 0;
+            if (final == 'm') {
+                ApplySgr(Parameters(params), fg, bg, reverse);
+            } else if (final == 'H') {
+                const std::vector<int> p = Parameters(params);
+                row = std::max(1, p[0]) - 1;
+                col = std::max(1, p.size() > 1 ? p[1] : 1) - 1;
+            } else if (final == 'J' && params == "2") {
+                std::fill(cells.pixels.begin(), cells.pixels.end(), reverse ? fg : bg);
+            }
+            pos = end + 1;
+            continue;
+        }
+        if (kind != '_' && kind != 'P') {
+            pos = kind == ']' ? SkipString(output, pos + 2) : pos + 2;
+            continue;
+        }
+        const size_t end = output.find("\x1b\\", pos);
+        if (end == std::string_view::npos) {
+            ADD_FAILURE() << "a sequence without its end";
+            break;
+        }
+        const std::string_view body = output.substr(pos + 2, end - pos - 2);
+        pos = end + 2;
+        if (kind == 'P') {
+            // Sixels: "P0;1;0q" keeps what is there where no sixel is set.
+            const size_t q = body.find('q');
+            if (q == std::string_view::npos || Parameters(body.substr(0, q)).at(1) != 1) {
+                ADD_FAILURE() << "a sixel image that does not keep what is there";
+                continue;
+            }
+            const RgbImage image = DecodeSixels(body.substr(q + 1)).registers;
+            played.images.push_back(
+                CellRect{col, row, (image.width + terminal.cellWidth - 1) / terminal.cellWidth,
+                         (image.height + terminal.cellHeight - 1) / terminal.cellHeight});
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const int cx = col * terminal.cellWidth + x;
+                    const int cy = row * terminal.cellHeight + y;
+                    if (image.At(x, y) != -1 && cx < width && cy < height) {
+                        cells.pixels[static_cast<size_t>(cy * width + cx)] = image.At(x, y);
+                    }
+                }
+            }
+            continue;
+        }
+        if (body.empty() || body[0] != 'G') {
+            continue;
+        }
+        const std::string_view command = body.substr(1);
+        if (KittyDeletion(command)) {
+            const std::string_view keys = command.substr(0, command.find(';'));
+            const int what = KittyKey(keys, 'd');
+            if (what == 'A' || what == 'a' || what == -1) {
+                placements.clear();
+                ++played.deletions;
+            } else if (what == 'I' || what == 'i') {
+                const int id = KittyKey(keys, 'i');
+                std::erase_if(placements, [id](const Placement& p) { return p.id == id; });
+            } else {
+                ADD_FAILURE() << "a deletion of kind " << static_cast<char>(what);
+            }
+            continue;
+        }
+        if (KittyKey(command.substr(0, command.find(';')), 's') > 0) {
+            piecesAt = CellRect{col, row, 0, 0};
+        }
+        if (!pieces.Take(command)) {
+            continue;
+        }
+        Placement placement{KittyKey(pieces.control, 'i'),
+                            std::max(0, KittyKey(pieces.control, 'z')),
+                            piecesAt.col * terminal.cellWidth,
+                            piecesAt.row * terminal.cellHeight,
+                            0,
+                            0,
+                            KittyImage(pieces.control, pieces.payload)};
+        const int c = KittyKey(pieces.control, 'c');
+        const int r = KittyKey(pieces.control, 'r');
+        placement.width = c > 0 ? c * terminal.cellWidth : placement.image.width;
+        placement.height = r > 0 ? r * terminal.cellHeight : placement.image.height;
+        played.images.push_back(
+            CellRect{piecesAt.col, piecesAt.row,
+                     (placement.width + terminal.cellWidth - 1) / terminal.cellWidth,
+                     (placement.height + terminal.cellHeight - 1) / terminal.cellHeight});
+        if (placement.id > 0) {
+            std::erase_if(placements,
+                          [&placement](const Placement& p) { return p.id == placement.id; });
+        }
+        placements.push_back(std::move(placement));
+    }
+    played.kittyImages = static_cast<int>(placements.size());
+    // Which of two overlapping images of one z-index is above is the
+    // terminal's choice: a picture must not leave it to the terminal.
+    for (size_t i = 0; i < placements.size(); ++i) {
+        for (size_t j = i + 1; j < placements.size(); ++j) {
+            const Placement& a = placements[i];
+            const Placement& b = placements[j];
+            if (a.z == b.z && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                b.y < a.y + a.height) {
+                ADD_FAILURE() << "two images of z-index " << a.z << " overlap";
+            }
+        }
+    }
+    std::stable_sort(placements.begin(), placements.end(),
+                     [](const Placement& a, const Placement& b) { return a.z < b.z; });
+    played.pixels = std::move(cells);
+    for (const Placement& p : placements) {
+        if (p.image.width <= 0 || p.image.height <= 0) {
+            continue;
+        }
+        for (int y = 0; y < p.height && p.y + y < height; ++y) {
+            for (int x = 0; x < p.width && p.x + x < width; ++x) {
+                const int32_t pixel =
+                    p.image.At(x * p.image.width / p.width, y * p.image.height / p.height);
+                played.pixels.pixels[static_cast<size_t>((p.y + y) * width + p.x + x)] = pixel;
+            }
+        }
+    }
+    return played;
 }
 
 RgbImage FrameColourNumbers(std::span<const uint8_t> frame) {

@@ -47,6 +47,40 @@ struct SixelImage {
 // The sixel images in the output, in order.
 std::vector<SixelImage> SixelImages(std::string_view output);
 
+// A terminal's size in cells and a cell's size in pixels.
+struct TerminalGeometry {
+    int cols = 80;
+    int rows = 24;
+    int cellWidth = 10;
+    int cellHeight = 20;
+};
+
+// Cells cols x rows from (col, row), counted from 0.
+struct CellRect {
+    int col = 0;
+    int row = 0;
+    int cols = 0;
+    int rows = 0;
+    bool operator==(const CellRect&) const = default;
+};
+
+// What a terminal with graphics shows after some output, as one canvas of
+// cols * cellWidth x rows * cellHeight pixels: the cells (the screen's
+// clearing in the current 24-bit background; -1 where never set) with each
+// sixel image painted on them at its cursor's cell (a pixel no sixel sets
+// keeps what is there; sixel pixels are their colour register's number),
+// and over them kitty's images at their cursor's cell, each stretched over
+// the c x r cells it names, those of a larger z-index above (images of
+// one z-index that overlap are a failure: their order is the terminal's). A kitty image replaces
+// one of the same id; deletions of all images or of one id take them away.
+struct GraphicsPlayed {
+    RgbImage pixels;
+    std::vector<CellRect> images; // the cells each image was sent for, in order
+    int deletions = 0;            // of every kitty image
+    int kittyImages = 0;          // kitty images on the screen at the end
+};
+GraphicsPlayed PlayGraphics(std::string_view output, const TerminalGeometry& terminal);
+
 // The 320 x 200 graphics screen as its colour numbers (0 to 255).
 RgbImage FrameColourNumbers(std::span<const uint8_t> frame);
 

@@ -399,6 +399,143 @@ TEST(TermPicture, CellsSendOnlyWhatChanged) {
               std::string::npos);
 }
 
+// What a graphics terminal shows of a picture: its canvas as kitty's images
+// (24-bit colours) or sixels (colour registers) hold it.
+RgbImage ExpectedCanvas(TermPictureMode mode, const TestFrame& t) {
+    // The test palette's colour 0 is black: the cleared cells (0x000000) read
+    // as register 0 too.
+    return mode == TermPictureMode::Kitty ? FrameImage(t.frame, t.palette)
+                                          : FrameColourNumbers(t.frame);
+}
+
+// The cells that hold every pixel where two canvases differ; empty when none does.
+CellRect CellsThatDiffer(const RgbImage& a, const RgbImage& b, const TerminalGeometry& g) {
+    int left = a.width, top = a.height, right = -1, bottom = -1;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.At(x, y) != b.At(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return CellRect{};
+    }
+    return CellRect{left / g.cellWidth, top / g.cellHeight,
+                    right / g.cellWidth - left / g.cellWidth + 1,
+                    bottom / g.cellHeight - top / g.cellHeight + 1};
+}
+
+// After a picture, the next one sends one image of just the cells that
+// change over it, where the change is a small part of it, and the picture
+// whole otherwise; either way the terminal then shows the next picture pixel
+// for pixel, and the same picture again sends nothing.
+TEST(TermPicture, GraphicsSendOnlyTheCellsThatChanged) {
+    // What goes out: an image of a few cells, of more of them, or the whole picture.
+    enum class Sent { AFewCells, Cells, Whole };
+    struct Case {
+        const char* name;
+        void (*change)(TestFrame&);
+        Sent sent;
+    };
+    const Case cases[] = {
+        {"one pixel", [](TestFrame& t) { t.frame[65 * 320 + 154] ^= 0x55; }, Sent::AFewCells},
+        // The box grows to the left at the same scale: the pixels that were
+        // there stay where they were.
+        {"the box moves", [](TestFrame& t) { t.frame[66 * 320 + 147] = 9; }, Sent::AFewCells},
+        // The scale grows, and the new picture's pixel and the old one's
+        // drawn pixels are less than half of its cells.
+        {"the picture shrinks to a pixel",
+         [](TestFrame& t) {
+             std::fill(t.frame.begin(), t.frame.end(), 0);
+             t.frame[66 * 320 + 154] = 9;
+         },
+         Sent::Cells},
+        {"a pixel far away: the picture moves and shrinks",
+         [](TestFrame& t) { t.frame[60 * 320 + 100] = 7; }, Sent::Whole},
+        {"every pixel changes",
+         [](TestFrame& t) {
+             for (uint8_t& pixel : t.frame) {
+                 pixel = pixel == 0 ? 0 : static_cast<uint8_t>(pixel % 250 + 1);
+             }
+         },
+         Sent::Whole},
+        {"the palette changes", [](TestFrame& t) { t.palette[3 * 13] ^= 0x10; }, Sent::Whole},
+    };
+    const TerminalGeometry geometries[] = {{80, 24, 10, 20}, {100, 30, 7, 15}};
+    for (const TermPictureMode mode : {TermPictureMode::Kitty, TermPictureMode::Sixels}) {
+        for (const TerminalGeometry& g : geometries) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(mode == TermPictureMode::Kitty ? "kitty, " : "sixels, ") +
+                             std::to_string(g.cols) + " x " + std::to_string(g.rows) + ", " +
+                             c.name);
+                const TermPictureTarget target{mode,   TermColoursDirect, g.cols,
+                                               g.rows, g.cellWidth,       g.cellHeight};
+                const TestFrame before;
+                TestFrame after;
+                c.change(after);
+                TermPictureShown shown;
+                const std::string first =
+                    TermRenderPicture(target, before.frame, before.palette, shown);
+                const std::string next =
+                    TermRenderPicture(target, after.frame, after.palette, shown);
+                EXPECT_EQ(TermRenderPicture(target, after.frame, after.palette, shown), "")
+                    << "the same picture again sends nothing";
+                const GraphicsPlayed shownBefore = PlayGraphics(first, g);
+                const GraphicsPlayed played = PlayGraphics(first + next, g);
+                int scale = 0;
+                EXPECT_TRUE(ShowsFrameExactly(played.pixels, ExpectedCanvas(mode, after), &scale));
+                EXPECT_EQ(scale, TermLayoutPicture(target, TermPictureBounds(after.frame)).scale);
+                const GraphicsPlayed update = PlayGraphics(next, g);
+                ASSERT_EQ(update.images.size(), 1u);
+                const bool whole = c.sent == Sent::Whole;
+                EXPECT_EQ(next.find("\x1b[2J") != std::string::npos, whole) << "sent whole";
+                if (whole) {
+                    EXPECT_EQ(update.deletions, mode == TermPictureMode::Kitty ? 1 : 0);
+                    continue;
+                }
+                EXPECT_EQ(update.images[0], CellsThatDiffer(shownBefore.pixels, played.pixels, g))
+                    << "the image holds just the cells that changed";
+                if (c.sent == Sent::AFewCells) {
+                    EXPECT_LT(next.size() * 10, first.size()) << "a small part of the whole";
+                }
+                EXPECT_EQ(played.kittyImages, mode == TermPictureMode::Kitty ? 2 : 0);
+            }
+        }
+    }
+}
+
+// Changes sent over a picture pile up to a bound: the one after sixteen of
+// them sends the picture whole again, taking kitty's images away first.
+TEST(TermPicture, GraphicsAreSentWholeAgainAfterSixteenChanges) {
+    const TerminalGeometry g{80, 24, 10, 20};
+    for (const TermPictureMode mode : {TermPictureMode::Kitty, TermPictureMode::Sixels}) {
+        SCOPED_TRACE(mode == TermPictureMode::Kitty ? "kitty" : "sixels");
+        const TermPictureTarget target{mode,   TermColoursDirect, g.cols,
+                                       g.rows, g.cellWidth,       g.cellHeight};
+        TestFrame t;
+        TermPictureShown shown;
+        std::string played = TermRenderPicture(target, t.frame, t.palette, shown);
+        for (int step = 1; step <= 18; ++step) {
+            SCOPED_TRACE("change " + std::to_string(step));
+            t.frame[static_cast<size_t>((60 + step % 13) * 320 + 150 + step % 9)] ^= 0x21;
+            const std::string next = TermRenderPicture(target, t.frame, t.palette, shown);
+            EXPECT_EQ(next.find("\x1b[2J") != std::string::npos, step == 17) << "sent whole";
+            played += next;
+            const GraphicsPlayed shownNow = PlayGraphics(played, g);
+            int scale = 0;
+            EXPECT_TRUE(ShowsFrameExactly(shownNow.pixels, ExpectedCanvas(mode, t), &scale));
+            if (mode == TermPictureMode::Kitty) {
+                EXPECT_EQ(shownNow.kittyImages, step < 17 ? 1 + step : step - 16);
+                EXPECT_EQ(shownNow.deletions, step < 17 ? 1 : 2);
+            }
+        }
+    }
+}
+
 // Colours in the terminal's depth: 24-bit, the 256-colour palette, the basic 16.
 TEST(TermPicture, CellColoursFollowTheTerminalsDepth) {
     EXPECT_EQ(TermColourParameters(TermColourCode(0xFF8000, TermColoursDirect), TermColoursDirect,

@@ -40,58 +40,59 @@ std::string Base64(std::span<const uint8_t> bytes) {
 
 } // namespace
 
-void TermKittyDraw(const TermPictureTarget& target, const TermPictureLayout& layout,
-                   const TermPictureBox& box, std::span<const uint8_t> frame,
+void TermKittyDraw(const TermPictureCut& cut, int id, std::span<const uint8_t> frame,
                    std::span<const uint8_t> palette, std::string& out) {
-    const int s = std::max(1, layout.scale);
-    const TermPictureRaster raster = TermLayoutRaster(target, layout);
-    const int width = raster.width;
-    const int height = raster.height;
-    const int x0 = raster.left;
-    const int y0 = raster.top;
+    const int width = static_cast<int>(cut.vgaColumns.size());
+    const int height = static_cast<int>(cut.vgaRows.size());
     std::array<uint32_t, 256> rgbOf{};
     for (size_t c = 0; c < rgbOf.size(); ++c) {
         rgbOf[c] = TermPaletteRgb(palette, c);
     }
-    // Row 0 is colour 0 throughout; row 1 + y shows the box's row y.
-    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(box.height) + 1);
+    // The VGA rows the image shows, first .. last; none when last < first.
+    int first = VideoHeight;
+    int last = -1;
+    for (const int vgaRow : cut.vgaRows) {
+        if (vgaRow >= 0) {
+            first = std::min(first, vgaRow);
+            last = std::max(last, vgaRow);
+        }
+    }
+    // Row 0 is colour 0 throughout; row 1 + r shows VGA row first + r.
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(std::max(0, last - first + 1)) + 1);
     for (size_t r = 0; r < rows.size(); ++r) {
         std::vector<uint8_t>& row = rows[r];
         row.resize(static_cast<size_t>(width) * kPixelBytes);
-        auto fill = [&](int from, int to, uint32_t rgb) {
-            for (int x = std::max(0, from); x < std::min(to, width); ++x) {
-                uint8_t* pixel = &row[static_cast<size_t>(x) * kPixelBytes];
-                pixel[0] = static_cast<uint8_t>(rgb >> 16);
-                pixel[1] = static_cast<uint8_t>(rgb >> 8);
-                pixel[2] = static_cast<uint8_t>(rgb);
-            }
-        };
-        fill(0, width, rgbOf[0]);
-        if (r > 0) {
-            const size_t vgaRow = (static_cast<size_t>(box.top) + r - 1) * VideoWidth;
-            for (int vx = 0; vx < box.width; ++vx) {
-                const uint8_t colour = frame[vgaRow + static_cast<size_t>(box.left + vx)];
-                fill(x0 + vx * s, x0 + (vx + 1) * s, rgbOf[colour]);
-            }
+        const size_t vgaRow = r == 0 ? 0 : (static_cast<size_t>(first) + r - 1) * VideoWidth;
+        for (int x = 0; x < width; ++x) {
+            const int vx = cut.vgaColumns[static_cast<size_t>(x)];
+            const uint32_t rgb =
+                r == 0 || vx < 0 ? rgbOf[0] : rgbOf[frame[vgaRow + static_cast<size_t>(vx)]];
+            uint8_t* pixel = &row[static_cast<size_t>(x) * kPixelBytes];
+            pixel[0] = static_cast<uint8_t>(rgb >> 16);
+            pixel[1] = static_cast<uint8_t>(rgb >> 8);
+            pixel[2] = static_cast<uint8_t>(rgb);
         }
     }
     std::vector<int> rowOf(static_cast<size_t>(height), 0);
-    for (int y = std::max(0, y0); y < height && y - y0 < box.height * s; ++y) {
-        rowOf[static_cast<size_t>(y)] = 1 + (y - y0) / s;
+    for (size_t y = 0; y < rowOf.size(); ++y) {
+        rowOf[y] = cut.vgaRows[y] < 0 ? 0 : 1 + cut.vgaRows[y] - first;
     }
     const std::string data = Base64(TermZlibImage(rows, rowOf, kPixelBytes));
 
     out.reserve(out.size() + data.size() + data.size() / kChunk * 8 + 128);
-    out += "\x1b[" + std::to_string(layout.row + 1) + ";" + std::to_string(layout.col + 1) + "H";
+    out +=
+        "\x1b[" + std::to_string(cut.cells.row + 1) + ";" + std::to_string(cut.cells.col + 1) + "H";
     // Transmit and show at once, no answer wanted; the data in pieces.
     for (size_t at = 0; at < data.size() || at == 0; at += kChunk) {
-        const bool last = at + kChunk >= data.size();
+        const bool lastPiece = at + kChunk >= data.size();
         out += "\x1b_G";
         if (at == 0) {
-            out += "a=T,q=2,f=24,o=z,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
-                   ",c=" + std::to_string(layout.cols) + ",r=" + std::to_string(layout.rows) + ",";
+            out += "a=T,q=2,f=24,o=z,i=" + std::to_string(id) + ",z=" + std::to_string(id) +
+                   ",s=" + std::to_string(width) + ",v=" + std::to_string(height) +
+                   ",c=" + std::to_string(cut.cells.cols) + ",r=" + std::to_string(cut.cells.rows) +
+                   ",";
         }
-        out += last ? "m=0;" : "m=1;";
+        out += lastPiece ? "m=0;" : "m=1;";
         out.append(data, at, kChunk);
         out += "\x1b\\";
     }

@@ -78,3 +78,43 @@ TermPictureRaster TermLayoutRaster(const TermPictureTarget& target,
     raster.top = (raster.height - layout.height) / 2;
     return raster;
 }
+
+TermPicturePlace TermLayoutPlace(const TermPictureTarget& target, const TermPictureLayout& layout,
+                                 const TermPictureBox& box) {
+    const TermPictureRaster raster = TermLayoutRaster(target, layout);
+    return TermPicturePlace{box, std::max(1, layout.scale),
+                            layout.col * target.cellWidth + raster.left,
+                            layout.row * target.cellHeight + raster.top};
+}
+
+TermCellArea TermPlaceCells(const TermPictureTarget& target, const TermPicturePlace& place) {
+    const int cellWidth = std::max(1, target.cellWidth);
+    const int cellHeight = std::max(1, target.cellHeight);
+    TermCellArea cells;
+    cells.col = place.x / cellWidth;
+    cells.row = place.y / cellHeight;
+    cells.cols = (place.x + place.box.width * place.scale + cellWidth - 1) / cellWidth - cells.col;
+    cells.rows =
+        (place.y + place.box.height * place.scale + cellHeight - 1) / cellHeight - cells.row;
+    return cells;
+}
+
+TermPictureCut TermLayoutCut(const TermPictureTarget& target, const TermPicturePlace& place,
+                             const TermCellArea& cells) {
+    const TermPictureBox& box = place.box;
+    TermPictureCut cut;
+    cut.cells = cells;
+    cut.vgaColumns.resize(static_cast<size_t>(std::max(0, cells.cols * target.cellWidth)));
+    cut.vgaRows.resize(static_cast<size_t>(std::max(0, cells.rows * target.cellHeight)));
+    const int x0 = cells.col * target.cellWidth;
+    for (size_t x = 0; x < cut.vgaColumns.size(); ++x) {
+        cut.vgaColumns[x] =
+            TermLayoutVgaPixel(x0 + static_cast<int>(x), place.x, place.scale, box.left, box.width);
+    }
+    const int y0 = cells.row * target.cellHeight;
+    for (size_t y = 0; y < cut.vgaRows.size(); ++y) {
+        cut.vgaRows[y] =
+            TermLayoutVgaPixel(y0 + static_cast<int>(y), place.y, place.scale, box.top, box.height);
+    }
+    return cut;
+}

@@ -43,15 +43,6 @@ struct TermPictureTarget {
     bool repeats = false; // the terminal repeats a character for "\x1b[<n>b"
 };
 
-// What the terminal shows of a picture in character cells, so that the next
-// picture sends only the cells that differ: each cell's upper and lower
-// half's colour code (upper << 32 | lower); empty when not known.
-struct TermPictureShown {
-    int cols = 0;
-    TermColourDepth depth = TermColoursDirect;
-    std::vector<uint64_t> cells;
-};
-
 // Where and how large the picture stands: `scale` terminal pixels across
 // and down for each VGA pixel (a terminal pixel is half a cell in character
 // cells), or 0 when the box is scaled down to `width` x `height` terminal
@@ -79,6 +70,77 @@ struct TermPictureRaster {
 };
 TermPictureRaster TermLayoutRaster(const TermPictureTarget& target,
                                    const TermPictureLayout& layout);
+
+// A rectangle of the terminal's cells: columns col .. col + cols - 1 and
+// rows row .. row + rows - 1, from 0; empty when cols or rows is 0.
+struct TermCellArea {
+    int col = 0;
+    int row = 0;
+    int cols = 0;
+    int rows = 0;
+};
+
+// An image of some of the picture's cells, at their size in pixels: its
+// pixel (x, y) shows the frame's pixel (vgaColumns[x], vgaRows[y]), and
+// colour 0 where either is -1 (around the picture).
+struct TermPictureCut {
+    TermCellArea cells;
+    std::vector<int> vgaColumns;
+    std::vector<int> vgaRows;
+};
+
+// Where a picture stands in the terminal's pixels (counted from the
+// terminal's first): its box's first VGA pixel at (x, y), each VGA pixel
+// `scale` x `scale` terminal pixels.
+struct TermPicturePlace {
+    TermPictureBox box;
+    int scale = 1;
+    int x = 0;
+    int y = 0;
+};
+
+// The place of the picture of `box` in its layout, centred in its cells.
+TermPicturePlace TermLayoutPlace(const TermPictureTarget& target, const TermPictureLayout& layout,
+                                 const TermPictureBox& box);
+
+// The cells that hold a picture's place.
+TermCellArea TermPlaceCells(const TermPictureTarget& target, const TermPicturePlace& place);
+
+// The cut of `cells` from the picture at `place`: the whole picture's image
+// when `cells` are the layout's.
+TermPictureCut TermLayoutCut(const TermPictureTarget& target, const TermPicturePlace& place,
+                             const TermCellArea& cells);
+
+// The VGA column (or row) that terminal pixel `at` shows of a picture
+// `size` VGA pixels long from VGA pixel `first`, drawn at `scale` from
+// terminal pixel `origin`; -1 outside it.
+inline int TermLayoutVgaPixel(int at, int origin, int scale, int first, int size) {
+    const int offset = at - origin;
+    return offset >= 0 && offset < size * scale ? first + offset / scale : -1;
+}
+
+// What the terminal shows of a picture through a graphics protocol at a
+// whole-number scale: the terminal it went to, the palette, the frame and
+// the place of its box; `frame` empty when not known. `images` counts the
+// images that make it up on the screen, the whole picture's and the
+// changes' sent over it since.
+struct TermPictureGraphics {
+    TermPictureTarget target;
+    TermPicturePlace place;
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> palette;
+    int images = 0;
+};
+
+// What the terminal shows of a picture, so that the next picture sends only
+// what differs. In character cells each cell's upper and lower half's colour
+// code (upper << 32 | lower); empty when not known.
+struct TermPictureShown {
+    int cols = 0;
+    TermColourDepth depth = TermColoursDirect;
+    std::vector<uint64_t> cells;
+    TermPictureGraphics graphics;
+};
 
 // Whether a mode draws with characters (half blocks and finer symbols).
 bool TermPictureInCells(TermPictureMode mode);

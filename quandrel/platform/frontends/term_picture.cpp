@@ -10,6 +10,7 @@
 #include "platform/frontends/term_colour.h"
 #include "platform/frontends/term_half_blocks.h"
 #include "platform/frontends/term_kitty.h"
+#include "platform/frontends/term_picture_changes.h"
 #include "platform/frontends/term_sixel.h"
 
 namespace {
@@ -202,6 +203,74 @@ TermPictureMode TermPictureModeFor(const char* const* environment) {
     return mode;
 }
 
+namespace {
+
+// Images of changes sent over a picture before it is sent whole again, so
+// that a kitty terminal never holds more than a handful of them; sixel
+// images are held to the same, for terminals that keep each as an image of
+// its own.
+constexpr int kMostImages = 16;
+
+bool SameTerminal(const TermPictureTarget& a, const TermPictureTarget& b) {
+    return a.mode == b.mode && a.depth == b.depth && a.cols == b.cols && a.rows == b.rows &&
+           a.cellWidth == b.cellWidth && a.cellHeight == b.cellHeight;
+}
+
+// Where the picture of `box` stands when the last one is still shown at the
+// same scale: each VGA pixel where it stood (so that frames of an animation
+// hold still and only what moves is sent), as long as the picture stays
+// within the terminal; otherwise centred as laid out.
+TermPicturePlace PlaceOver(const TermPictureTarget& target, const TermPicturePlace& shown,
+                           const TermPicturePlace& centred) {
+    if (shown.scale != centred.scale) {
+        return centred;
+    }
+    const TermPictureBox& box = centred.box;
+    TermPicturePlace place = centred;
+    place.x = shown.x + (box.left - shown.box.left) * shown.scale;
+    place.y = shown.y + (box.top - shown.box.top) * shown.scale;
+    const bool inside = place.x >= 0 && place.y >= 0 &&
+                        place.x + box.width * place.scale <= target.cols * target.cellWidth &&
+                        place.y + box.height * place.scale <= target.rows * target.cellHeight;
+    return inside ? place : centred;
+}
+
+// Sends, as one image over what the terminal shows, only the cells where the
+// picture differs from the last one: when the last one is known, went to the
+// same terminal in the same palette, not too many images were sent over it,
+// and the change is less than most of the picture. False when the picture
+// is to be sent whole.
+bool DrawChanges(const TermPictureTarget& target, const TermPicturePlace& centred,
+                 std::span<const uint8_t> frame, std::span<const uint8_t> palette,
+                 TermPictureGraphics& shown, std::string& out) {
+    if (shown.frame.empty() || !SameTerminal(shown.target, target) ||
+        !std::equal(palette.begin(), palette.end(), shown.palette.begin(), shown.palette.end())) {
+        return false;
+    }
+    const TermPicturePlace place = PlaceOver(target, shown.place, centred);
+    const TermCellArea changed =
+        TermPictureChangedCells(target, shown.place, shown.frame, place, frame);
+    if (changed.cols > 0 && changed.rows > 0) {
+        const TermCellArea picture = TermPlaceCells(target, place);
+        if (shown.images > kMostImages ||
+            changed.cols * changed.rows * 2 > picture.cols * picture.rows) {
+            return false;
+        }
+        const TermPictureCut cut = TermLayoutCut(target, place, changed);
+        ++shown.images;
+        if (target.mode == TermPictureMode::Kitty) {
+            TermKittyDraw(cut, shown.images, frame, palette, out);
+        } else {
+            TermSixelDraw(cut, frame, palette, out);
+        }
+    }
+    shown.place = place;
+    shown.frame.assign(frame.begin(), frame.end());
+    return true;
+}
+
+} // namespace
+
 std::string TermRenderPicture(const TermPictureTarget& target, std::span<const uint8_t> frame,
                               std::span<const uint8_t> palette, TermPictureShown& shown) {
     const TermPictureBox box = TermPictureBounds(frame);
@@ -213,16 +282,30 @@ std::string TermRenderPicture(const TermPictureTarget& target, std::span<const u
         out += "\x1b[0m";
         return out;
     }
-    // The rest is drawn whole on a cleared screen.
+    const bool graphics =
+        s > 0 && (target.mode == TermPictureMode::Kitty || target.mode == TermPictureMode::Sixels);
+    const TermPicturePlace centred = TermLayoutPlace(target, layout, box);
+    if (graphics && DrawChanges(target, centred, frame, palette, shown.graphics, out)) {
+        return out;
+    }
+    // The rest is drawn whole on a cleared screen, without the images of
+    // the last picture.
     shown.cells.clear();
-    out = "\x1b[0m\x1b[" +
+    shown.graphics = TermPictureGraphics{};
+    out = TermClearPictureGraphics(target.mode) + "\x1b[0m\x1b[" +
           TermColourParameters(TermColourCode(TermPaletteRgb(palette, 0), target.depth),
                                target.depth, TermLayer::Background) +
           "m\x1b[2J";
-    if (s > 0 && target.mode == TermPictureMode::Kitty) {
-        TermKittyDraw(target, layout, box, frame, palette, out);
-    } else if (s > 0 && target.mode == TermPictureMode::Sixels) {
-        TermSixelDraw(target, layout, box, frame, palette, out);
+    if (graphics) {
+        const TermPictureCut cut = TermLayoutCut(
+            target, centred, TermCellArea{layout.col, layout.row, layout.cols, layout.rows});
+        if (target.mode == TermPictureMode::Kitty) {
+            TermKittyDraw(cut, 1, frame, palette, out);
+        } else {
+            TermSixelDraw(cut, frame, palette, out);
+        }
+        shown.graphics = TermPictureGraphics{
+            target, centred, {frame.begin(), frame.end()}, {palette.begin(), palette.end()}, 1};
     } else if (const TermChafa* chafa = TermChafaLoad()) {
         Image image;
         if (s == 0) {

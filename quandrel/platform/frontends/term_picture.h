@@ -28,8 +28,11 @@ TermPictureMode TermPictureModeFor(const char* const* environment);
 
 // The terminal output that shows the graphics screen: the picture of the
 // frame buffer in its palette (6-bit values) on colour 0. Where `shown` knows
-// the cells, only those that change are sent; otherwise the screen is cleared
-// first. `shown` is then what the terminal shows.
+// what the terminal shows, only the cells that change are sent: in character
+// cells those cells, with kitty's images and sixels one image of the cells
+// that hold every change, drawn over the last picture. Otherwise the screen
+// is cleared first (and kitty's images deleted). `shown` is then what the
+// terminal shows.
 std::string TermRenderPicture(const TermPictureTarget& target, std::span<const uint8_t> frame,
                               std::span<const uint8_t> palette, TermPictureShown& shown);
 

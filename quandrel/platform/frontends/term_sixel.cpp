@@ -44,30 +44,19 @@ int TermSixelPercent(uint8_t component) {
     return (component * 100 + 127) / 255;
 }
 
-void TermSixelDraw(const TermPictureTarget& target, const TermPictureLayout& layout,
-                   const TermPictureBox& box, std::span<const uint8_t> frame,
+void TermSixelDraw(const TermPictureCut& cut, std::span<const uint8_t> frame,
                    std::span<const uint8_t> palette, std::string& out) {
-    const int s = std::max(1, layout.scale);
-    const TermPictureRaster raster = TermLayoutRaster(target, layout);
+    const int width = static_cast<int>(cut.vgaColumns.size());
+    const int height = static_cast<int>(cut.vgaRows.size());
     std::vector<ColumnRun> columns;
-    auto addColumns = [&](int vgaColumn, int from, int to) {
-        from = std::max(from, 0);
-        to = std::min(to, raster.width);
-        if (to > from) {
-            columns.push_back(ColumnRun{vgaColumn, to - from});
+    for (const int vgaColumn : cut.vgaColumns) {
+        if (columns.empty() || columns.back().vgaColumn != vgaColumn) {
+            columns.push_back(ColumnRun{vgaColumn, 0});
         }
-    };
-    addColumns(-1, 0, raster.left);
-    for (int vx = 0; vx < box.width; ++vx) {
-        addColumns(box.left + vx, raster.left + vx * s, raster.left + (vx + 1) * s);
+        ++columns.back().count;
     }
-    addColumns(-1, raster.left + box.width * s, raster.width);
     auto vgaRowOf = [&](int y) {
-        if (y >= raster.height) {
-            return kNoRow;
-        }
-        const int r = y - raster.top;
-        return r >= 0 && r < box.height * s ? box.top + r / s : -1;
+        return y < height ? cut.vgaRows[static_cast<size_t>(y)] : kNoRow;
     };
     auto colourAt = [&](int vgaRow, int vgaColumn) -> uint8_t {
         return vgaRow < 0 || vgaColumn < 0 ? 0
@@ -75,24 +64,29 @@ void TermSixelDraw(const TermPictureTarget& target, const TermPictureLayout& lay
                                                    static_cast<size_t>(vgaColumn)];
     };
 
-    // Registers for colour 0 and every colour of the box, defined once.
+    // Registers for colour 0 and every colour of the image, defined once.
     std::array<bool, 256> used{};
     used[0] = true;
-    for (int y = 0; y < box.height; ++y) {
-        for (int x = 0; x < box.width; ++x) {
-            used[colourAt(box.top + y, box.left + x)] = true;
+    int lastRow = kNoRow;
+    for (const int vgaRow : cut.vgaRows) {
+        if (vgaRow == lastRow || vgaRow < 0) {
+            continue;
+        }
+        lastRow = vgaRow;
+        for (const ColumnRun& run : columns) {
+            used[colourAt(vgaRow, run.vgaColumn)] = true;
         }
     }
     out += "\x1b[";
-    AppendNumber(out, layout.row + 1);
+    AppendNumber(out, cut.cells.row + 1);
     out += ';';
-    AppendNumber(out, layout.col + 1);
+    AppendNumber(out, cut.cells.col + 1);
     // Pixels left at 0 in a band (under the image's last row) keep what is
     // there; square pixels; the image's size.
     out += "H\x1bP0;1;0q\"1;1;";
-    AppendNumber(out, raster.width);
+    AppendNumber(out, width);
     out += ';';
-    AppendNumber(out, raster.height);
+    AppendNumber(out, height);
     for (int c = 0; c < 256; ++c) {
         if (!used[static_cast<size_t>(c)]) {
             continue;
@@ -113,7 +107,7 @@ void TermSixelDraw(const TermPictureTarget& target, const TermPictureLayout& lay
     lastRows.fill(kNoRow - 1);
     std::string band;
     std::vector<std::array<uint8_t, kBand>> colours(columns.size());
-    for (int top = 0; top < raster.height; top += kBand) {
+    for (int top = 0; top < height; top += kBand) {
         std::array<int, kBand> rows{};
         for (int k = 0; k < kBand; ++k) {
             rows[static_cast<size_t>(k)] = vgaRowOf(top + k);

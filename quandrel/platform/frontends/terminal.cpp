@@ -303,7 +303,7 @@ void WriteAll(const std::string& text) {
 void ForgetShown() {
     gTerm.textValid = false;
     gTerm.pictureValid = false;
-    gTerm.pictureShown.cells.clear();
+    gTerm.pictureShown = TermPictureShown{};
     clearok(curscr, TRUE);
 }
 
@@ -344,8 +344,7 @@ void PresentPicture() {
     target.rows = LINES;
     target.repeats = gTerm.repeats;
     CellPixels(&target.cellWidth, &target.cellHeight);
-    WriteAll(TermClearPictureGraphics(gTerm.pictureMode) +
-             TermRenderPicture(target, frame, palette, gTerm.pictureShown));
+    WriteAll(TermRenderPicture(target, frame, palette, gTerm.pictureShown));
     gTerm.shownFrame.assign(frame.begin(), frame.end());
     gTerm.shownPalette.assign(palette.begin(), palette.end());
     gTerm.pictureValid = true;
