@@ -4,7 +4,9 @@
 // pseudo-terminal of its own, so nothing reaches the caller's screen) of
 // cols x rows cells of 10 x 20 pixels, in character cells, with the kitty
 // graphics protocol and in sixels. Each picture time comes with its floor: the time the
-// same number of bytes takes to go to the same terminal in one write.
+// same number of bytes takes to go to the same terminal in one write. Then
+// Space to the imp's next frame, which sends only what changed, beside the
+// time and bytes of that frame's picture drawn whole.
 //
 // Usage: preview_latency [runs [cols rows]]   (in the demo game's directory)
 
@@ -17,6 +19,7 @@
 #include "platform/pc/audio_out.h"
 #include "preview/picture_preview.h"
 #include "preview/sound_preview.h"
+#include "screen/item_names.h"
 #include "startup/find_game.h"
 #include "startup/read_settings.h"
 #include "tables/game_tables.h"
@@ -26,7 +29,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <pty.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -35,16 +40,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The keys of one measurement: Space (its time noted), then, when the program
-// waits again, Esc (the time it waited noted: the picture has been sent).
+// The keys of one measurement, given in order each time the program waits
+// for one (Esc after the last): before each key is given the terminal has
+// read everything written so far, and the time the program asked for it,
+// the bytes read and the time it was given are noted. A step is what a key
+// made the program write: from the key given to the next one asked for.
 FrontEnd timedFrontEnd;
 const FrontEnd* terminal = nullptr;
-Clock::time_point spacePressed;
-Clock::time_point waitedAgain;
-bool spaceGiven = false;
+std::vector<uint8_t> script;
+std::vector<Clock::time_point> asked;
+std::vector<Clock::time_point> handed;
+std::vector<long> bytesBefore;
 std::atomic<long> bytesRead{0};
-long bytesAtSpace = 0;
-TermPictureBox shownBox; // the box of the picture on the screen when Esc came
+TermPictureBox shownBox;         // the box of the first picture on the screen
+std::vector<uint8_t> shownFrame; // and its graphics screen and palette
+std::vector<uint8_t> shownPalette;
 
 // Waits until the terminal has read everything written so far.
 long Settle() {
@@ -60,17 +70,34 @@ bool TimedReadKey(bool wait, PcKey* key) {
     if (!wait) {
         return false; // nobody touches the keyboard during a sound
     }
-    if (!spaceGiven) {
-        spaceGiven = true;
-        bytesAtSpace = Settle();
-        spacePressed = Clock::now();
-        *key = PcKey{' ', 0};
-    } else {
-        waitedAgain = Clock::now();
+    asked.push_back(Clock::now());
+    if (asked.size() == 2 && shownFrame.empty()) {
         shownBox = TermPictureBounds(VideoFrameBuffer());
-        *key = PcKey{KeyEsc, 0};
+        shownFrame.assign(VideoFrameBuffer().begin(), VideoFrameBuffer().end());
+        shownPalette.assign(VideoPalette().begin(), VideoPalette().end());
     }
+    bytesBefore.push_back(Settle());
+    handed.push_back(Clock::now());
+    const size_t given = handed.size() - 1;
+    *key = PcKey{given < script.size() ? script[given] : static_cast<uint8_t>(KeyEsc), 0};
     return true;
+}
+
+// Gives the keys to the program: the first to the editor, the others to the
+// preview of `frame` that follows.
+void RunKeys(std::vector<uint8_t> keys, int frame) {
+    script = std::move(keys);
+    asked.clear();
+    handed.clear();
+    bytesBefore.clear();
+    KeyRead();
+    ShowFramePicture(frame);
+}
+
+// The time and the bytes of step `k` of the last keys given.
+double StepMilliseconds(size_t k);
+long StepBytes(size_t k) {
+    return bytesBefore[k + 1] - bytesBefore[k];
 }
 
 double Milliseconds(Clock::duration d) {
@@ -80,6 +107,10 @@ double Milliseconds(Clock::duration d) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double StepMilliseconds(size_t k) {
+    return Milliseconds(asked[k + 1] - handed[k]);
 }
 
 } // namespace
@@ -93,6 +124,12 @@ struct Way {
     std::vector<double> times;
     std::vector<double> floors;
     long bytes = 0;
+    // Space to the next frame of each animation, and that frame's picture
+    // drawn whole in a preview started at it.
+    std::vector<double> updateTimes[2]{};
+    long updateBytes[2]{};
+    std::vector<double> wholeTimes[2]{};
+    long wholeBytes[2]{};
 };
 
 int main(int argc, char** argv) {
@@ -140,6 +177,27 @@ int main(int argc, char** argv) {
 
     // The imp's first frame (the demo's thing 12).
     const int32_t imp = ThingValue(Tables(), 11, ThingField::normalFrame);
+    // Animations stepped through with Space: the imp, whose two frames
+    // differ almost everywhere, and the tall red torch, whose flame alone
+    // moves. The measured Space is the third: by then the picture has
+    // settled on a scale that every frame fits at.
+    struct Animation {
+        const char* name;
+        int32_t first;
+        int32_t measured; // the frame the third Space shows
+    };
+    int32_t torch = 0;
+    for (int thing = 0; thing < 138 && torch == 0; ++thing) {
+        const int32_t frame = ThingValue(Tables(), thing, ThingField::normalFrame);
+        torch = FrameName(frame).rfind("TRED", 0) == 0 ? frame : 0;
+    }
+    Animation animations[] = {{"the imp", imp, imp}, {"a torch", torch, torch}};
+    for (Animation& animation : animations) {
+        animation.measured = animation.first;
+        for (int step = 0; step < 3; ++step) {
+            animation.measured = FrameValue(Tables(), animation.measured, FrameField::nextFrame);
+        }
+    }
     const bool large = cols >= 160;
     Way ways[] = {
         {"cells", "half blocks", large ? 25.0 : 10.0, {}, {}},
@@ -151,25 +209,36 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         for (Way& way : ways) {
             ::setenv("QUANDREL_GRAPHICS", way.graphics, 1);
-            spaceGiven = false;
-            KeyRead();
-            ShowFramePicture(imp);
-            way.times.push_back(Milliseconds(waitedAgain - spacePressed));
-            // The editor's screen is drawn again only at the next key.
-            way.bytes = Settle() - bytesAtSpace;
-            const std::string same(static_cast<size_t>(way.bytes), 'x');
-            Settle();
-            const Clock::time_point start = Clock::now();
-            if (::write(slave, same.data(), same.size()) != static_cast<ssize_t>(same.size())) {
-                return 1;
+            for (size_t a = 0; a < std::size(animations); ++a) {
+                RunKeys({' ', ' ', ' ', ' '}, animations[a].first);
+                if (a == 0) {
+                    way.times.push_back(StepMilliseconds(0));
+                    way.bytes = StepBytes(0);
+                    // The editor's screen is drawn again only at the next key.
+                    const std::string same(static_cast<size_t>(way.bytes), 'x');
+                    Settle();
+                    const Clock::time_point start = Clock::now();
+                    if (::write(slave, same.data(), same.size()) !=
+                        static_cast<ssize_t>(same.size())) {
+                        return 1;
+                    }
+                    way.floors.push_back(Milliseconds(Clock::now() - start));
+                }
+                way.updateTimes[a].push_back(StepMilliseconds(3));
+                way.updateBytes[a] = StepBytes(3);
+                RunKeys({' '}, animations[a].measured);
+                way.wholeTimes[a].push_back(StepMilliseconds(0));
+                way.wholeBytes[a] = StepBytes(0);
             }
-            way.floors.push_back(Milliseconds(Clock::now() - start));
         }
 
-        spaceGiven = false;
+        script = {' '};
+        asked.clear();
+        handed.clear();
+        bytesBefore.clear();
         KeyRead();
         PlayFrameSound(1);
-        const double ms = Milliseconds(AudioOutLastQueued() - spacePressed);
+        const double ms = Milliseconds(AudioOutLastQueued() - handed[0]);
         if (run == 0) {
             firstSound = ms; // includes detecting and setting up the card
         } else {
@@ -192,6 +261,55 @@ int main(int argc, char** argv) {
                     *std::max_element(way.times.begin(), way.times.end()), way.target,
                     ms / way.target, way.bytes, floor, floor > 0 ? ms / floor : 0.0);
         met = met && ms <= way.target;
+    }
+    for (size_t a = 0; a < std::size(animations); ++a) {
+        for (const Way& way : ways) {
+            const std::vector<double>& times = way.updateTimes[a];
+            const double update = Median(times);
+            const double whole = Median(way.wholeTimes[a]);
+            const long bytes = way.updateBytes[a];
+            const long wholeBytes = way.wholeBytes[a];
+            std::printf("%d x %d, Space to the next frame of %s, %-14s %8.2f ms (median of %d, "
+                        "range %.2f-%.2f), %ld bytes; beside that frame drawn whole %.2f ms, %ld "
+                        "bytes: ratio of time %.3f, of bytes %.3f\n",
+                        cols, rows, animations[a].name, way.label, update, runs,
+                        *std::min_element(times.begin(), times.end()),
+                        *std::max_element(times.begin(), times.end()), bytes, whole, wholeBytes,
+                        whole > 0 ? update / whole : 0.0,
+                        wholeBytes > 0 ? static_cast<double>(bytes) / wholeBytes : 0.0);
+        }
+    }
+    // A change of one pixel in the middle of the imp, sent over the imp's
+    // picture, beside the changed picture sent whole; the output alone,
+    // without a terminal.
+    std::vector<uint8_t> changed = shownFrame;
+    changed[static_cast<size_t>(shownBox.top + shownBox.height / 2) * VideoWidth +
+            static_cast<size_t>(shownBox.left + shownBox.width / 2)] ^= 0x40;
+    for (const TermPictureMode mode : {TermPictureMode::Kitty, TermPictureMode::Sixels}) {
+        const TermPictureTarget target{mode, TermColoursDirect, cols, rows, 10, 20};
+        std::vector<double> updateTimes;
+        std::vector<double> wholeTimes;
+        size_t updateBytes = 0;
+        size_t wholeBytes = 0;
+        for (int run = 0; run < runs; ++run) {
+            TermPictureShown shown;
+            TermRenderPicture(target, shownFrame, shownPalette, shown);
+            Clock::time_point start = Clock::now();
+            updateBytes = TermRenderPicture(target, changed, shownPalette, shown).size();
+            updateTimes.push_back(Milliseconds(Clock::now() - start));
+            TermPictureShown fresh;
+            start = Clock::now();
+            wholeBytes = TermRenderPicture(target, changed, shownPalette, fresh).size();
+            wholeTimes.push_back(Milliseconds(Clock::now() - start));
+        }
+        const double update = Median(updateTimes);
+        const double whole = Median(wholeTimes);
+        std::printf("%d x %d, one pixel of the imp changed, %-14s %8.3f ms to make, %zu bytes; "
+                    "beside that picture made whole %.3f ms, %zu bytes: ratio of time %.3f, of "
+                    "bytes %.4f\n",
+                    cols, rows, mode == TermPictureMode::Kitty ? "kitty graphics" : "sixels",
+                    update, updateBytes, whole, wholeBytes, whole > 0 ? update / whole : 0.0,
+                    wholeBytes > 0 ? static_cast<double>(updateBytes) / wholeBytes : 0.0);
     }
     // What the kitty image of the same cells took uncompressed (base64 of 32-bit RGBA).
     const TermPictureLayout layout = TermLayoutPicture(

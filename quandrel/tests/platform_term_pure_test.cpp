@@ -429,10 +429,11 @@ CellRect CellsThatDiffer(const RgbImage& a, const RgbImage& b, const TerminalGeo
                     bottom / g.cellHeight - top / g.cellHeight + 1};
 }
 
-// After a picture, the next one sends one image of just the cells that
-// change over it, where the change is a small part of it, and the picture
-// whole otherwise; either way the terminal then shows the next picture pixel
-// for pixel, and the same picture again sends nothing.
+// After a picture, the next one keeps its scale and place while it fits
+// there and sends one image of just the cells that change over it, where
+// the change is less than most of it, and the picture whole otherwise;
+// either way the terminal then shows the next picture pixel for pixel, and
+// the same picture again sends nothing.
 TEST(TermPicture, GraphicsSendOnlyTheCellsThatChanged) {
     // What goes out: an image of a few cells, of more of them, or the whole picture.
     enum class Sent { AFewCells, Cells, Whole };
@@ -440,30 +441,43 @@ TEST(TermPicture, GraphicsSendOnlyTheCellsThatChanged) {
         const char* name;
         void (*change)(TestFrame&);
         Sent sent;
+        bool afresh; // laid out afresh: centred at the largest scale
     };
     const Case cases[] = {
-        {"one pixel", [](TestFrame& t) { t.frame[65 * 320 + 154] ^= 0x55; }, Sent::AFewCells},
-        // The box grows to the left at the same scale: the pixels that were
-        // there stay where they were.
-        {"the box moves", [](TestFrame& t) { t.frame[66 * 320 + 147] = 9; }, Sent::AFewCells},
-        // The scale grows, and the new picture's pixel and the old one's
-        // drawn pixels are less than half of its cells.
+        {"one pixel", [](TestFrame& t) { t.frame[65 * 320 + 154] ^= 0x55; }, Sent::AFewCells,
+         false},
+        // The box grows to the left: the pixels that were there stay where
+        // they were, at the same scale.
+        {"the box moves", [](TestFrame& t) { t.frame[66 * 320 + 147] = 9; }, Sent::AFewCells,
+         false},
+        {"a quarter of the rows",
+         [](TestFrame& t) {
+             for (int x = 150; x < 159; ++x) {
+                 for (int y = 60; y < 63; ++y) {
+                     t.frame[static_cast<size_t>(y * 320 + x)] ^= 0x0F;
+                 }
+             }
+         },
+         Sent::Cells, false},
+        // At the scale it keeps, taking the old picture away is most of the
+        // new one's cells.
         {"the picture shrinks to a pixel",
          [](TestFrame& t) {
              std::fill(t.frame.begin(), t.frame.end(), 0);
              t.frame[66 * 320 + 154] = 9;
          },
-         Sent::Cells},
-        {"a pixel far away: the picture moves and shrinks",
-         [](TestFrame& t) { t.frame[60 * 320 + 100] = 7; }, Sent::Whole},
+         Sent::Whole, false},
+        {"a pixel far away: the picture no longer fits at its scale",
+         [](TestFrame& t) { t.frame[60 * 320 + 100] = 7; }, Sent::Whole, true},
         {"every pixel changes",
          [](TestFrame& t) {
              for (uint8_t& pixel : t.frame) {
                  pixel = pixel == 0 ? 0 : static_cast<uint8_t>(pixel % 250 + 1);
              }
          },
-         Sent::Whole},
-        {"the palette changes", [](TestFrame& t) { t.palette[3 * 13] ^= 0x10; }, Sent::Whole},
+         Sent::Whole, false},
+        {"the palette changes", [](TestFrame& t) { t.palette[3 * 13] ^= 0x10; }, Sent::Whole,
+         false},
     };
     const TerminalGeometry geometries[] = {{80, 24, 10, 20}, {100, 30, 7, 15}};
     for (const TermPictureMode mode : {TermPictureMode::Kitty, TermPictureMode::Sixels}) {
@@ -488,7 +502,8 @@ TEST(TermPicture, GraphicsSendOnlyTheCellsThatChanged) {
                 const GraphicsPlayed played = PlayGraphics(first + next, g);
                 int scale = 0;
                 EXPECT_TRUE(ShowsFrameExactly(played.pixels, ExpectedCanvas(mode, after), &scale));
-                EXPECT_EQ(scale, TermLayoutPicture(target, TermPictureBounds(after.frame)).scale);
+                const TestFrame& laidOut = c.afresh ? after : before;
+                EXPECT_EQ(scale, TermLayoutPicture(target, TermPictureBounds(laidOut.frame)).scale);
                 const GraphicsPlayed update = PlayGraphics(next, g);
                 ASSERT_EQ(update.images.size(), 1u);
                 const bool whole = c.sent == Sent::Whole;

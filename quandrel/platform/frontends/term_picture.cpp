@@ -216,19 +216,20 @@ bool SameTerminal(const TermPictureTarget& a, const TermPictureTarget& b) {
            a.cellWidth == b.cellWidth && a.cellHeight == b.cellHeight;
 }
 
-// Where the picture of `box` stands when the last one is still shown at the
-// same scale: each VGA pixel where it stood (so that frames of an animation
-// hold still and only what moves is sent), as long as the picture stays
-// within the terminal; otherwise centred as laid out.
-TermPicturePlace PlaceOver(const TermPictureTarget& target, const TermPicturePlace& shown,
+// Where the picture of `box` stands over the last one shown in the same
+// terminal: at its scale, each VGA pixel where it stood, so that the frames
+// of an animation hold still and only what moves is sent; as long as the
+// picture stays within the terminal there. Otherwise, and over no known
+// picture, centred at the largest scale (`centred`).
+TermPicturePlace PlaceOver(const TermPictureTarget& target, const TermPictureGraphics& shown,
                            const TermPicturePlace& centred) {
-    if (shown.scale != centred.scale) {
+    if (shown.frame.empty() || !SameTerminal(shown.target, target)) {
         return centred;
     }
     const TermPictureBox& box = centred.box;
-    TermPicturePlace place = centred;
-    place.x = shown.x + (box.left - shown.box.left) * shown.scale;
-    place.y = shown.y + (box.top - shown.box.top) * shown.scale;
+    const TermPicturePlace& last = shown.place;
+    TermPicturePlace place{box, last.scale, last.x + (box.left - last.box.left) * last.scale,
+                           last.y + (box.top - last.box.top) * last.scale};
     const bool inside = place.x >= 0 && place.y >= 0 &&
                         place.x + box.width * place.scale <= target.cols * target.cellWidth &&
                         place.y + box.height * place.scale <= target.rows * target.cellHeight;
@@ -236,18 +237,17 @@ TermPicturePlace PlaceOver(const TermPictureTarget& target, const TermPicturePla
 }
 
 // Sends, as one image over what the terminal shows, only the cells where the
-// picture differs from the last one: when the last one is known, went to the
-// same terminal in the same palette, not too many images were sent over it,
-// and the change is less than most of the picture. False when the picture
-// is to be sent whole.
-bool DrawChanges(const TermPictureTarget& target, const TermPicturePlace& centred,
+// picture at `place` differs from the last one: when the last one is known,
+// went to the same terminal in the same palette, not too many images were
+// sent over it, and the change is less than most of the picture. False when
+// the picture is to be sent whole.
+bool DrawChanges(const TermPictureTarget& target, const TermPicturePlace& place,
                  std::span<const uint8_t> frame, std::span<const uint8_t> palette,
                  TermPictureGraphics& shown, std::string& out) {
     if (shown.frame.empty() || !SameTerminal(shown.target, target) ||
         !std::equal(palette.begin(), palette.end(), shown.palette.begin(), shown.palette.end())) {
         return false;
     }
-    const TermPicturePlace place = PlaceOver(target, shown.place, centred);
     const TermCellArea changed =
         TermPictureChangedCells(target, shown.place, shown.frame, place, frame);
     if (changed.cols > 0 && changed.rows > 0) {
@@ -284,8 +284,9 @@ std::string TermRenderPicture(const TermPictureTarget& target, std::span<const u
     }
     const bool graphics =
         s > 0 && (target.mode == TermPictureMode::Kitty || target.mode == TermPictureMode::Sixels);
-    const TermPicturePlace centred = TermLayoutPlace(target, layout, box);
-    if (graphics && DrawChanges(target, centred, frame, palette, shown.graphics, out)) {
+    const TermPicturePlace place =
+        PlaceOver(target, shown.graphics, TermLayoutPlace(target, layout, box));
+    if (graphics && DrawChanges(target, place, frame, palette, shown.graphics, out)) {
         return out;
     }
     // The rest is drawn whole on a cleared screen, without the images of
@@ -297,15 +298,14 @@ std::string TermRenderPicture(const TermPictureTarget& target, std::span<const u
                                target.depth, TermLayer::Background) +
           "m\x1b[2J";
     if (graphics) {
-        const TermPictureCut cut = TermLayoutCut(
-            target, centred, TermCellArea{layout.col, layout.row, layout.cols, layout.rows});
+        const TermPictureCut cut = TermLayoutCut(target, place, TermPlaceCells(target, place));
         if (target.mode == TermPictureMode::Kitty) {
             TermKittyDraw(cut, 1, frame, palette, out);
         } else {
             TermSixelDraw(cut, frame, palette, out);
         }
         shown.graphics = TermPictureGraphics{
-            target, centred, {frame.begin(), frame.end()}, {palette.begin(), palette.end()}, 1};
+            target, place, {frame.begin(), frame.end()}, {palette.begin(), palette.end()}, 1};
     } else if (const TermChafa* chafa = TermChafaLoad()) {
         Image image;
         if (s == 0) {

@@ -14,6 +14,9 @@
 // margin), at the largest whole-number scale that fits the terminal, each
 // VGA pixel an exact block of terminal pixels in the palette's colours. Only
 // where even one to one does not fit is it scaled down to fill the terminal.
+// Kitty's images and sixels drawn over a picture keep its scale and each VGA
+// pixel's place while the next picture fits in the terminal there, so that
+// the frames of an animation hold still.
 // At a whole-number scale character cells (two pixels to a cell), kitty's
 // images and sixels are written here straight from the frame buffer; the
 // library chafa draws the rest: pictures scaled down and iTerm2's images.
