@@ -5,8 +5,10 @@
 # its target and its floor (the same bytes written at once): in character
 # cells at most 10 ms at 80 x 50 and 25 ms at 160 x 100, with kitty's images
 # at most 50 ms, their bytes at most 1/20 of the image uncompressed; sixels
-# (the graphics protocols' 50 ms) with them. Space to the next frame, which
-# sends only what changed, is shown beside that frame drawn whole.
+# (the graphics protocols' 50 ms) with them. Space to the next frame of the
+# imp and of a torch, which sends only what changed, is shown beside that
+# frame drawn whole, and a one-pixel change of the imp made as an update
+# beside the same picture made whole.
 # Needs the optimised build (bench/run-all.sh makes it).
 # Sound goes to SDL's file-writing driver (into /dev/null) unless SDL_AUDIODRIVER
 # names another.

@@ -107,8 +107,9 @@ TEST(PreviewInTerminal, SpaceShowsThePictureAndEscRepaintsTheEditor) {
         << output;
 }
 
-// The imp's first picture as the preview draws it on the graphics screen.
-RgbImage ImpOnTheGraphicsScreen() {
+// The imp's picture (its first unless `lump` names another) as the preview
+// draws it on the graphics screen.
+RgbImage ImpOnTheGraphicsScreen(const char* lump = "TROOA") {
     std::FILE* wad = std::fopen(FreedoomWad().c_str(), "rb");
     EXPECT_NE(wad, nullptr);
     WadEntry entry;
@@ -121,7 +122,7 @@ RgbImage ImpOnTheGraphicsScreen() {
         std::transform(playpal.begin(), playpal.end(), palette.begin(),
                        [](uint8_t v) { return static_cast<uint8_t>(v / 4); });
     }
-    if (wad != nullptr && LookupLump("TROOA", wad, entry)) {
+    if (wad != nullptr && LookupLump(lump, wad, entry)) {
         DrawPictureBytes(*ReadLumpBytes(wad, entry));
     }
     if (wad != nullptr) {
@@ -256,6 +257,38 @@ TEST_F(PictureInTerminal, KittyImageIsTheImpPixelForPixelAndIsDeletedAfterwards)
     int scale = 0;
     EXPECT_TRUE(ShowsFrameExactly(images[0], ImpOnTheGraphicsScreen(), &scale));
     EXPECT_GE(scale, 2);
+}
+
+// Space steps through the imp's frames: each picture goes over the last
+// one as kitty images (the whole picture, or just the cells that changed),
+// and what the terminal then shows is the frame's picture pixel for pixel.
+TEST_F(PictureInTerminal, KittySpaceDrawsEachFrameOverTheLastPixelForPixel) {
+    StartAtTheImp(80, 50, "COLORTERM=truecolor QUANDREL_GRAPHICS=kitty");
+    const std::string sent = dir_ / "sent";
+    Tmux("pipe-pane -O -t q 'cat >> " + sent + "'");
+    const auto images = [&] { return KittyImages(ReadFile(sent)).size(); };
+    ShowTheImp();
+    ASSERT_TRUE(WaitFor([&] { return images() == 1; }));
+    for (const size_t count : {2u, 3u}) {
+        ASSERT_TRUE(
+            StepUntil([&] { Tmux("send-keys -t q Space"); }, [&] { return images() == count; },
+                      "after Space image " + std::to_string(count), [&] { return Screen(); }));
+    }
+    // The cell size the editor took: the first image is its cells in pixels.
+    const std::string output = ReadFile(sent);
+    const size_t start = output.find("\x1b_Ga=T");
+    ASSERT_NE(start, std::string::npos);
+    const std::vector<RgbImage> shown = KittyImages(output);
+    const auto key = [&](const std::string& name) {
+        const size_t at = output.find("," + name + "=", start);
+        return std::stoi(output.substr(at + name.size() + 2));
+    };
+    const TerminalGeometry terminal{80, 50, shown[0].width / key("c"), shown[0].height / key("r")};
+    int scale = 0;
+    EXPECT_TRUE(ShowsFrameExactly(PlayGraphics(output, terminal).pixels,
+                                  ImpOnTheGraphicsScreen("TROOC"), &scale));
+    EXPECT_GE(scale, 2);
+    KeysUntil("Escape", "Thing Name: Imp");
 }
 
 } // namespace
