@@ -461,7 +461,9 @@ GraphicsPlayed PlayGraphics(std::string_view output, const TerminalGeometry& ter
         if (kind == 'P') {
             // Sixels: "P0;1;0q" keeps what is there where no sixel is set.
             const size_t q = body.find('q');
-            if (q == std::string_view::npos || Parameters(body.substr(0, q)).at(1) != 1) {
+            const std::vector<int> p =
+                Parameters(body.substr(0, q == std::string_view::npos ? 0 : q));
+            if (q == std::string_view::npos || p.size() < 2 || p[1] != 1) {
                 ADD_FAILURE() << "a sixel image that does not keep what is there";
                 continue;
             }
