@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -20,8 +21,28 @@ constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,
                                                 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr int kMaxMatch = 258;
 constexpr int kMinMatch = 3;
-constexpr int kWindow = 32768;
+constexpr size_t kWindow = 32768;
 constexpr uint32_t kAdlerBase = 65521;
+
+constexpr int kEndOfBlock = 256;
+constexpr int kFirstLength = 257;
+constexpr size_t kSymbols = 286; // the bytes, the end of a block, the length codes
+constexpr size_t kDistances = 30;
+constexpr size_t kLengthSymbols = 19; // the alphabet the code lengths are sent in
+constexpr int kMaxBits = 15;
+constexpr int kMaxLengthBits = 7;
+// The order the code lengths' own code lengths are sent in.
+constexpr std::array<uint8_t, kLengthSymbols> kLengthSymbolOrder = {
+    16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+// A code length repeated (16), a run of 3 to 10 zeros (17) or of 11 to 138 (18).
+constexpr int kRepeatLength = 16;
+constexpr int kShortZeros = 17;
+constexpr int kLongZeros = 18;
+// Tokens gathered before a block's codes are made from their counts: enough
+// that the codes' own description (some 60 to 100 bytes) costs little, few
+// enough that a picture's plain border and its busy middle get codes apart.
+constexpr size_t kBlockTokens = 16384;
+constexpr size_t kStoredMax = 65535;
 
 struct BitWriter {
     std::vector<uint8_t> bytes;
@@ -29,6 +50,7 @@ struct BitWriter {
     int count = 0;
 };
 
+// At most 32 bits at a time; `value` has no bits above `count`.
 void PutBits(BitWriter& w, uint32_t value, int count) {
     w.bits |= static_cast<uint64_t>(value) << w.count;
     w.count += count;
@@ -41,11 +63,13 @@ void PutBits(BitWriter& w, uint32_t value, int count) {
     }
 }
 
+// The bits so far out to whole bytes, the last one padded with zeros.
 void FlushBits(BitWriter& w) {
     for (; w.count > 0; w.count -= 8) {
         w.bytes.push_back(static_cast<uint8_t>(w.bits));
         w.bits >>= 8;
     }
+    w.bits = 0;
     w.count = 0;
 }
 
@@ -58,14 +82,16 @@ constexpr uint32_t Reversed(uint32_t code, int length) {
     return reversed;
 }
 
-// The fixed codes of the literals, the length codes and the end of the
-// block, reversed, and their lengths.
-struct FixedCode {
+// A symbol's code, reversed, and its length in bits (0: the symbol has none).
+struct Code {
     uint32_t bits;
     int length;
 };
-constexpr std::array<FixedCode, 288> kSymbols = [] {
-    std::array<FixedCode, 288> codes{};
+
+// The fixed codes of the literals, the length codes and the end of the
+// block, and of the distances (five bits each).
+constexpr std::array<Code, 288> kFixedSymbols = [] {
+    std::array<Code, 288> codes{};
     for (uint32_t symbol = 0; symbol < codes.size(); ++symbol) {
         if (symbol < 144) {
             codes[symbol] = {Reversed(0x30u + symbol, 8), 8};
@@ -79,76 +105,489 @@ constexpr std::array<FixedCode, 288> kSymbols = [] {
     }
     return codes;
 }();
-
-void PutSymbol(BitWriter& w, int symbol) {
-    const FixedCode& code = kSymbols[static_cast<size_t>(symbol)];
-    PutBits(w, code.bits, code.length);
-}
-
-template <size_t N>
-constexpr int CodeOf(const std::array<int, N>& bases, int value) {
-    int code = 0;
-    while (code + 1 < static_cast<int>(N) && bases[static_cast<size_t>(code) + 1] <= value) {
-        ++code;
-    }
-    return code;
-}
-
-// A length's whole code: its symbol's fixed code and its extra bits, as one
-// field of bits, for every length from 3 to 258.
-constexpr std::array<FixedCode, kMaxMatch + 1> kLengths = [] {
-    std::array<FixedCode, kMaxMatch + 1> codes{};
-    for (int length = kMinMatch; length <= kMaxMatch; ++length) {
-        const auto code = static_cast<size_t>(CodeOf(kLengthBase, length));
-        const FixedCode& symbol = kSymbols[257 + code];
-        const auto extra = static_cast<uint32_t>(length - kLengthBase[code]);
-        codes[static_cast<size_t>(length)] = {symbol.bits | extra << symbol.length,
-                                              symbol.length + kLengthExtra[code]};
+constexpr std::array<Code, kDistances> kFixedDistances = [] {
+    std::array<Code, kDistances> codes{};
+    for (uint32_t symbol = 0; symbol < codes.size(); ++symbol) {
+        codes[symbol] = {Reversed(symbol, 5), 5};
     }
     return codes;
 }();
 
+// The length code (0 to 28) of every length from 3 to 258.
+constexpr std::array<uint8_t, kMaxMatch + 1> kLengthCodeOf = [] {
+    std::array<uint8_t, kMaxMatch + 1> codes{};
+    int code = 0;
+    for (int length = kMinMatch; length <= kMaxMatch; ++length) {
+        while (code + 1 < static_cast<int>(kLengthBase.size()) &&
+               kLengthBase[static_cast<size_t>(code) + 1] <= length) {
+            ++code;
+        }
+        codes[static_cast<size_t>(length)] = static_cast<uint8_t>(code);
+    }
+    return codes;
+}();
+
+// The distance code (0 to 29) of a distance from 1 to 32768: past 4 each
+// power of two is split in two codes.
+int DistanceCode(uint32_t distance) {
+    const uint32_t d = distance - 1;
+    if (d < 4) {
+        return static_cast<int>(d);
+    }
+    const int high = 31 - __builtin_clz(d);
+    return 2 * high + static_cast<int>((d >> (high - 1)) & 1u);
+}
+
+// One step of the stream: a byte as it is (length 0, `value` the byte), or
+// a copy of `length` bytes from `value` bytes back.
+struct Token {
+    uint16_t length;
+    uint16_t value;
+};
+
+// How often each symbol of a block occurs.
+struct Counts {
+    std::array<uint64_t, kSymbols> symbols{};
+    std::array<uint64_t, kDistances> distances{};
+};
+
+// Code lengths of at most `maxBits` for the counts, the least bits in all
+// (package-merge): the lists of the deepest level first, each the symbols
+// merged with the pairs of the level below; the first 2n - 2 items of the
+// last one hold each symbol as often as its code is long. Symbols that do
+// not occur get no code; one symbol alone gets one bit.
+void CodeLengths(std::span<const uint64_t> counts, int maxBits, std::span<uint8_t> lengths) {
+    struct Item {
+        uint64_t weight;
+        int symbol; // -1: a pair from the level below
+    };
+    std::vector<Item> leaves;
+    for (size_t s = 0; s < counts.size(); ++s) {
+        lengths[s] = 0;
+        if (counts[s] > 0) {
+            leaves.push_back({counts[s], static_cast<int>(s)});
+        }
+    }
+    std::stable_sort(leaves.begin(), leaves.end(),
+                     [](const Item& a, const Item& b) { return a.weight < b.weight; });
+    const size_t n = leaves.size();
+    if (n == 1) {
+        lengths[static_cast<size_t>(leaves[0].symbol)] = 1;
+    }
+    if (n < 2) {
+        return;
+    }
+    std::vector<std::vector<Item>> levels(static_cast<size_t>(maxBits));
+    levels[0] = leaves;
+    for (size_t k = 1; k < levels.size(); ++k) {
+        const std::vector<Item>& below = levels[k - 1];
+        std::vector<Item>& level = levels[k];
+        size_t leaf = 0;
+        size_t pair = 0;
+        while (leaf < n || pair + 1 < below.size()) {
+            const bool pairLeft = pair + 1 < below.size();
+            const uint64_t pairWeight = pairLeft ? below[pair].weight + below[pair + 1].weight : 0;
+            if (leaf < n && (!pairLeft || leaves[leaf].weight <= pairWeight)) {
+                level.push_back(leaves[leaf++]);
+            } else {
+                level.push_back({pairWeight, -1});
+                pair += 2;
+            }
+        }
+    }
+    // The pairs taken from a level are its first ones, made of the first
+    // items of the level below.
+    size_t taken = 2 * n - 2;
+    for (size_t k = levels.size(); k-- > 0;) {
+        size_t pairs = 0;
+        for (size_t i = 0; i < taken && i < levels[k].size(); ++i) {
+            if (levels[k][i].symbol < 0) {
+                ++pairs;
+            } else {
+                ++lengths[static_cast<size_t>(levels[k][i].symbol)];
+            }
+        }
+        taken = 2 * pairs;
+    }
+}
+
+// The canonical codes of the lengths: shorter codes first, then in the
+// order of the symbols.
+void CanonicalCodes(std::span<const uint8_t> lengths, std::span<Code> codes) {
+    std::array<uint32_t, kMaxBits + 2> counts{};
+    for (const uint8_t length : lengths) {
+        ++counts[length];
+    }
+    counts[0] = 0;
+    std::array<uint32_t, kMaxBits + 2> next{};
+    uint32_t code = 0;
+    for (size_t bits = 1; bits < next.size(); ++bits) {
+        code = (code + counts[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    for (size_t s = 0; s < lengths.size(); ++s) {
+        const int length = lengths[s];
+        codes[s] = {length > 0 ? Reversed(next[static_cast<size_t>(length)]++, length) : 0u,
+                    length};
+    }
+}
+
+// Some inflaters take a code of one symbol for a broken one: every code
+// gets at least two, the second never used.
+void AtLeastTwo(std::span<uint64_t> counts) {
+    auto used = static_cast<size_t>(
+        std::count_if(counts.begin(), counts.end(), [](uint64_t c) { return c > 0; }));
+    for (size_t s = 0; used < 2 && s < counts.size(); ++s) {
+        if (counts[s] == 0) {
+            counts[s] = 1;
+            ++used;
+        }
+    }
+}
+
+// A code length as sent: a symbol of the lengths' alphabet and its extra bits.
+struct LengthRun {
+    uint8_t symbol;
+    uint8_t extra;
+};
+
+constexpr int LengthRunExtraBits(int symbol) {
+    return symbol == kRepeatLength ? 2 : symbol == kShortZeros ? 3 : symbol == kLongZeros ? 7 : 0;
+}
+
+// The lengths as runs: zeros in runs of up to 138, another length once and
+// then repeated up to six at a time.
+void AddLengthRuns(std::span<const uint8_t> lengths, std::vector<LengthRun>& runs) {
+    for (size_t i = 0; i < lengths.size();) {
+        const uint8_t length = lengths[i];
+        size_t run = 1;
+        while (i + run < lengths.size() && lengths[i + run] == length) {
+            ++run;
+        }
+        i += run;
+        if (length == 0) {
+            for (; run >= 11; run -= std::min<size_t>(run, 138)) {
+                runs.push_back({kLongZeros, static_cast<uint8_t>(std::min<size_t>(run, 138) - 11)});
+            }
+            if (run >= 3) {
+                runs.push_back({kShortZeros, static_cast<uint8_t>(run - 3)});
+                run = 0;
+            }
+        } else {
+            runs.push_back({length, 0});
+            --run;
+            for (; run >= 3; run -= std::min<size_t>(run, 6)) {
+                runs.push_back({kRepeatLength, static_cast<uint8_t>(std::min<size_t>(run, 6) - 3)});
+            }
+        }
+        for (; run > 0; --run) {
+            runs.push_back({length, 0});
+        }
+    }
+}
+
+// A block's own codes and how they are described at its start.
+struct DynamicCodes {
+    std::array<uint8_t, kSymbols> symbolLengths{};
+    std::array<uint8_t, kDistances> distanceLengths{};
+    size_t symbolCount = 0;   // lengths sent: up to the last symbol used
+    size_t distanceCount = 0; // the same of the distances
+    std::vector<LengthRun> runs;
+    std::array<uint8_t, kLengthSymbols> runLengths{};
+    size_t runLengthCount = 0; // in the order they are sent
+    uint64_t headerBits = 0;
+};
+
+DynamicCodes MakeDynamicCodes(const Counts& counts) {
+    DynamicCodes d;
+    std::array<uint64_t, kSymbols> symbols = counts.symbols;
+    std::array<uint64_t, kDistances> distances = counts.distances;
+    AtLeastTwo(symbols);
+    AtLeastTwo(distances);
+    CodeLengths(symbols, kMaxBits, d.symbolLengths);
+    CodeLengths(distances, kMaxBits, d.distanceLengths);
+    d.symbolCount = kSymbols;
+    while (d.symbolCount > kFirstLength && d.symbolLengths[d.symbolCount - 1] == 0) {
+        --d.symbolCount;
+    }
+    d.distanceCount = kDistances;
+    while (d.distanceCount > 1 && d.distanceLengths[d.distanceCount - 1] == 0) {
+        --d.distanceCount;
+    }
+    AddLengthRuns(std::span(d.symbolLengths).first(d.symbolCount), d.runs);
+    AddLengthRuns(std::span(d.distanceLengths).first(d.distanceCount), d.runs);
+    std::array<uint64_t, kLengthSymbols> runCounts{};
+    for (const LengthRun& run : d.runs) {
+        ++runCounts[run.symbol];
+    }
+    AtLeastTwo(runCounts);
+    CodeLengths(runCounts, kMaxLengthBits, d.runLengths);
+    d.runLengthCount = kLengthSymbols;
+    while (d.runLengthCount > 4 && d.runLengths[kLengthSymbolOrder[d.runLengthCount - 1]] == 0) {
+        --d.runLengthCount;
+    }
+    d.headerBits = 5 + 5 + 4 + 3 * d.runLengthCount;
+    for (const LengthRun& run : d.runs) {
+        d.headerBits += d.runLengths[run.symbol] + LengthRunExtraBits(run.symbol);
+    }
+    return d;
+}
+
+// The bits of a block's tokens in the given codes, their extra bits left out.
+uint64_t CodedBits(const Counts& counts, std::span<const Code> symbols,
+                   std::span<const Code> distances) {
+    uint64_t bits = 0;
+    for (size_t s = 0; s < kSymbols; ++s) {
+        bits += counts.symbols[s] * static_cast<uint64_t>(symbols[s].length);
+    }
+    for (size_t s = 0; s < kDistances; ++s) {
+        bits += counts.distances[s] * static_cast<uint64_t>(distances[s].length);
+    }
+    return bits;
+}
+
+// The bits of stored blocks of `bytes`, when `pending` bits of a byte are
+// already written: each piece of up to 65535 bytes has its header, its
+// padding to a whole byte and its length twice.
+uint64_t StoredBits(int pending, uint64_t bytes) {
+    const uint64_t pieces = std::max<uint64_t>(1, (bytes + kStoredMax - 1) / kStoredMax);
+    const auto firstPadding = static_cast<uint64_t>((8 - (pending + 3) % 8) % 8);
+    return pieces * (3 + 32) + firstPadding + (pieces - 1) * 5 + 8 * bytes;
+}
+
+struct Encoder {
+    std::span<const std::vector<uint8_t>> rows;
+    std::span<const int> rowOf;
+    BitWriter w;
+    std::vector<Token> tokens;
+    uint64_t at = 0;        // bytes of the image the tokens so far make
+    uint64_t blockFrom = 0; // where the block being gathered starts
+    // The same place as an image row and a byte in it, for a stored block.
+    size_t blockRow = 0;
+    size_t blockByte = 0;
+};
+
+// The image's bytes from the block's start on, `count` of them, out as they
+// are or only passed over.
+void TakeImageBytes(Encoder& e, uint64_t count, bool write) {
+    while (count > 0 && e.blockRow < e.rowOf.size()) {
+        const std::vector<uint8_t>& row = e.rows[static_cast<size_t>(e.rowOf[e.blockRow])];
+        const size_t take =
+            static_cast<size_t>(std::min<uint64_t>(count, row.size() - e.blockByte));
+        if (write) {
+            const auto from = row.begin() + static_cast<long>(e.blockByte);
+            e.w.bytes.insert(e.w.bytes.end(), from, from + static_cast<long>(take));
+        }
+        e.blockByte += take;
+        count -= take;
+        if (e.blockByte == row.size()) {
+            ++e.blockRow;
+            e.blockByte = 0;
+        }
+    }
+}
+
+void PutTokens(BitWriter& w, std::span<const Token> tokens, std::span<const Code> symbols,
+               std::span<const Code> distances) {
+    for (const Token& t : tokens) {
+        if (t.length == 0) {
+            const Code& code = symbols[t.value];
+            PutBits(w, code.bits, code.length);
+            continue;
+        }
+        const size_t lengthCode = kLengthCodeOf[t.length];
+        const Code& howMuch = symbols[kFirstLength + lengthCode];
+        PutBits(w,
+                howMuch.bits | static_cast<uint32_t>(t.length - kLengthBase[lengthCode])
+                                   << howMuch.length,
+                howMuch.length + kLengthExtra[lengthCode]);
+        const auto distanceCode = static_cast<size_t>(DistanceCode(t.value));
+        const Code& whereFrom = distances[distanceCode];
+        PutBits(w,
+                whereFrom.bits | static_cast<uint32_t>(t.value - kDistanceBase[distanceCode])
+                                     << whereFrom.length,
+                whereFrom.length + kDistanceExtra[distanceCode]);
+    }
+    const Code& end = symbols[kEndOfBlock];
+    PutBits(w, end.bits, end.length);
+}
+
+// The gathered tokens out as one block in whichever of the fixed codes,
+// codes of its own or the bytes as they are takes the fewest bits.
+void PutBlock(Encoder& e, bool last) {
+    Counts counts;
+    uint64_t extraBits = 0;
+    for (const Token& t : e.tokens) {
+        if (t.length == 0) {
+            ++counts.symbols[t.value];
+            continue;
+        }
+        const size_t lengthCode = kLengthCodeOf[t.length];
+        const auto distanceCode = static_cast<size_t>(DistanceCode(t.value));
+        ++counts.symbols[kFirstLength + lengthCode];
+        ++counts.distances[distanceCode];
+        extraBits += static_cast<uint64_t>(kLengthExtra[lengthCode] + kDistanceExtra[distanceCode]);
+    }
+    counts.symbols[kEndOfBlock] = 1;
+    const DynamicCodes dynamic = MakeDynamicCodes(counts);
+    std::array<Code, kSymbols> symbols{};
+    std::array<Code, kDistances> distances{};
+    CanonicalCodes(dynamic.symbolLengths, symbols);
+    CanonicalCodes(dynamic.distanceLengths, distances);
+    const uint64_t fixedBits = CodedBits(counts, kFixedSymbols, kFixedDistances);
+    const uint64_t dynamicBits = dynamic.headerBits + CodedBits(counts, symbols, distances);
+    const uint64_t blockBytes = e.at - e.blockFrom;
+    const uint64_t storedBits = StoredBits(e.w.count % 8, blockBytes);
+
+    if (storedBits < 3 + extraBits + std::min(fixedBits, dynamicBits)) {
+        uint64_t left = blockBytes;
+        do {
+            const uint64_t piece = std::min<uint64_t>(left, kStoredMax);
+            left -= piece;
+            PutBits(e.w, last && left == 0 ? 1 : 0, 1);
+            PutBits(e.w, 0, 2);
+            FlushBits(e.w);
+            for (const uint64_t field : {piece, piece ^ 0xFFFF}) {
+                e.w.bytes.push_back(static_cast<uint8_t>(field));
+                e.w.bytes.push_back(static_cast<uint8_t>(field >> 8));
+            }
+            TakeImageBytes(e, piece, true);
+        } while (left > 0);
+    } else if (fixedBits <= dynamicBits) {
+        PutBits(e.w, last ? 1 : 0, 1);
+        PutBits(e.w, 1, 2);
+        PutTokens(e.w, e.tokens, kFixedSymbols, kFixedDistances);
+        TakeImageBytes(e, blockBytes, false);
+    } else {
+        PutBits(e.w, last ? 1 : 0, 1);
+        PutBits(e.w, 2, 2);
+        PutBits(e.w, static_cast<uint32_t>(dynamic.symbolCount - kFirstLength), 5);
+        PutBits(e.w, static_cast<uint32_t>(dynamic.distanceCount - 1), 5);
+        PutBits(e.w, static_cast<uint32_t>(dynamic.runLengthCount - 4), 4);
+        for (size_t i = 0; i < dynamic.runLengthCount; ++i) {
+            PutBits(e.w, dynamic.runLengths[kLengthSymbolOrder[i]], 3);
+        }
+        std::array<Code, kLengthSymbols> runCodes{};
+        CanonicalCodes(dynamic.runLengths, runCodes);
+        for (const LengthRun& run : dynamic.runs) {
+            const Code& code = runCodes[run.symbol];
+            PutBits(e.w, code.bits | static_cast<uint32_t>(run.extra) << code.length,
+                    code.length + LengthRunExtraBits(run.symbol));
+        }
+        PutTokens(e.w, e.tokens, symbols, distances);
+        TakeImageBytes(e, blockBytes, false);
+    }
+    e.tokens.clear();
+    e.blockFrom = e.at;
+}
+
+void PutToken(Encoder& e, Token token, uint64_t bytes) {
+    if (e.tokens.size() == kBlockTokens) {
+        PutBlock(e, false);
+    }
+    e.tokens.push_back(token);
+    e.at += bytes;
+}
+
 // A copy of `length` bytes from `distance` back, in pieces deflate can say
-// (none shorter than three bytes).
-void PutCopy(BitWriter& w, int distance, int length) {
-    const auto code = static_cast<size_t>(CodeOf(kDistanceBase, distance));
-    const FixedCode whereFrom = {Reversed(static_cast<uint32_t>(code), 5) |
-                                     static_cast<uint32_t>(distance - kDistanceBase[code]) << 5,
-                                 5 + kDistanceExtra[code]};
+// (none shorter than three bytes); `bytes` are the ones it makes, said as
+// they are when there are too few to copy.
+void PutCopy(Encoder& e, size_t distance, size_t length, const uint8_t* bytes) {
+    if (length < kMinMatch) {
+        for (size_t i = 0; i < length; ++i) {
+            PutToken(e, {0, bytes[i]}, 1);
+        }
+        return;
+    }
     while (length > 0) {
-        int piece = length > kMaxMatch ? kMaxMatch : length;
+        size_t piece = std::min<size_t>(length, kMaxMatch);
         if (length > kMaxMatch && length - kMaxMatch < kMinMatch) {
             piece = length - kMinMatch;
         }
-        const FixedCode& howMuch = kLengths[static_cast<size_t>(piece)];
-        PutBits(w, howMuch.bits, howMuch.length);
-        PutBits(w, whereFrom.bits, whereFrom.length);
+        PutToken(e, {static_cast<uint16_t>(piece), static_cast<uint16_t>(distance)}, piece);
         length -= piece;
     }
 }
 
-// A row as runs of one pixel: the pixel, then a copy of it for the rest.
-void PutRuns(BitWriter& w, const std::vector<uint8_t>& row, int pixelBytes) {
-    const size_t step = static_cast<size_t>(pixelBytes);
-    size_t x = 0;
-    while (x < row.size()) {
+// Whether the rest of a run is better a copy of the pixel before it than a
+// part of a copy from `distance` back: the near copy saves the far one's
+// extra bits on each 258 bytes, and splitting the far copy costs about one
+// more far copy and a short piece.
+bool NearCopyPays(size_t rest, size_t distance) {
+    const int extra =
+        kDistanceExtra[static_cast<size_t>(DistanceCode(static_cast<uint32_t>(distance)))];
+    return rest * static_cast<size_t>(extra) >= 24 * static_cast<size_t>(kMaxMatch);
+}
+
+// Where a row's runs of one pixel end.
+std::vector<uint32_t> RunEnds(const std::vector<uint8_t>& row, size_t step) {
+    std::vector<uint32_t> ends;
+    for (size_t x = 0; x < row.size();) {
         size_t end = x + step;
-        while (end + step <= row.size() && std::equal(row.begin() + static_cast<long>(end),
-                                                      row.begin() + static_cast<long>(end + step),
-                                                      row.begin() + static_cast<long>(x))) {
+        while (end < row.size() && std::memcmp(&row[end], &row[x], step) == 0) {
             end += step;
         }
-        for (size_t i = x; i < x + step && i < row.size(); ++i) {
-            PutSymbol(w, row[i]);
+        ends.push_back(static_cast<uint32_t>(end));
+        x = end;
+    }
+    return ends;
+}
+
+// A row as pieces of one pixel each: a piece that the bytes `distance` back
+// (`from`, at the same places) also hold joins a copy from there, unless it
+// is long enough to pay as a copy of the pixel before it; another piece is
+// its pixel (unless the pixel before is the same) and a copy of that. With
+// `from` the row itself every piece is a run and matches.
+void PutRow(Encoder& e, const std::vector<uint8_t>& row, std::span<const uint32_t> runEnds,
+            size_t step, const uint8_t* before, const uint8_t* from, size_t distance) {
+    const uint8_t* p = row.data();
+    const size_t n = row.size();
+    const bool itself = from == p;
+    bool copying = false;
+    size_t copyFrom = 0;
+    size_t run = 0;
+    for (size_t x = 0; x < n;) {
+        while (runEnds[run] <= x) {
+            ++run;
         }
-        if (end - x > step && step >= kMinMatch) {
-            PutCopy(w, pixelBytes, static_cast<int>(end - x - step));
-        } else {
-            for (size_t i = x + step; i < end; ++i) {
-                PutSymbol(w, row[i]);
+        size_t end = runEnds[run];
+        const bool matches = distance > 0 && (itself || std::memcmp(from + x, p + x, step) == 0);
+        if (distance > 0 && !itself) {
+            for (size_t cut = x + step; cut < end; cut += step) {
+                if ((std::memcmp(from + cut, p + cut, step) == 0) != matches) {
+                    end = cut;
+                }
             }
         }
+        const uint8_t* previous = x > 0 ? p + x - step : before;
+        const size_t first =
+            previous != nullptr && std::memcmp(previous, p + x, step) == 0 ? 0 : step;
+        const size_t rest = end - x - first;
+        if (matches && !(rest > 0 && NearCopyPays(rest, distance))) {
+            if (!copying) {
+                copying = true;
+                copyFrom = x;
+            }
+            x = end;
+            continue;
+        }
+        if (matches && first > 0 && !copying) {
+            copying = true;
+            copyFrom = x;
+        }
+        const size_t copyEnd = matches ? x + first : x;
+        if (copying) {
+            PutCopy(e, distance, copyEnd - copyFrom, p + copyFrom);
+            copying = false;
+        }
+        for (size_t i = copyEnd; i < x + first; ++i) {
+            PutToken(e, {0, p[i]}, 1);
+        }
+        PutCopy(e, step, rest, p + x + first);
         x = end;
+    }
+    if (copying) {
+        PutCopy(e, distance, n - copyFrom, p + copyFrom);
     }
 }
 
@@ -179,36 +618,63 @@ RowSums SumsOf(const std::vector<uint8_t>& row) {
 
 std::vector<uint8_t> TermZlibImage(std::span<const std::vector<uint8_t>> rows,
                                    std::span<const int> rowOf, int pixelBytes) {
-    BitWriter w;
-    w.bytes.reserve(4096 + rowOf.size() * (rows.empty() ? 0 : rows[0].size()) / 64);
-    w.bytes.push_back(0x78); // deflate with a 32 KB window, no dictionary
-    w.bytes.push_back(0x01);
-    PutBits(w, 1, 1); // the last block
-    PutBits(w, 1, 2); // in the fixed codes
+    Encoder e;
+    e.rows = rows;
+    e.rowOf = rowOf;
+    e.tokens.reserve(kBlockTokens);
+    e.w.bytes.reserve(4096 + rowOf.size() * (rows.empty() ? 0 : rows[0].size()) / 256);
+    e.w.bytes.push_back(0x78); // deflate with a 32 KB window, no dictionary
+    e.w.bytes.push_back(0x01);
+
+    // Runs are of whole pixels only where every row is whole pixels.
+    size_t step = pixelBytes > 0 ? static_cast<size_t>(pixelBytes) : 1;
+    if (std::any_of(rows.begin(), rows.end(),
+                    [step](const std::vector<uint8_t>& row) { return row.size() % step != 0; })) {
+        step = 1;
+    }
     std::vector<RowSums> sums;
     sums.reserve(rows.size());
     for (const std::vector<uint8_t>& row : rows) {
         sums.push_back(SumsOf(row));
     }
+    std::vector<std::vector<uint32_t>> runEnds(rows.size());
+    constexpr uint64_t kNever = UINT64_MAX;
+    std::vector<uint64_t> lastAt(rows.size(), kNever);
+    const uint8_t* before = nullptr; // the pixel the stream ends in
     uint64_t a = 1;
     uint64_t b = 0;
     for (size_t y = 0; y < rowOf.size(); ++y) {
         const auto index = static_cast<size_t>(rowOf[y]);
         const std::vector<uint8_t>& row = rows[index];
-        const int rowBytes = static_cast<int>(row.size());
-        if (y > 0 && rowOf[y - 1] == rowOf[y] && rowBytes >= kMinMatch && rowBytes <= kWindow) {
-            PutCopy(w, rowBytes, rowBytes);
-        } else {
-            PutRuns(w, row, pixelBytes);
-        }
         b = (b + row.size() % kAdlerBase * a + sums[index].weighted) % kAdlerBase;
         a = (a + sums[index].sum) % kAdlerBase;
+        if (row.empty()) {
+            continue;
+        }
+        if (runEnds[index].empty()) {
+            runEnds[index] = RunEnds(row, step);
+        }
+        // What the row can copy: itself where it last was, or the row
+        // just before it; either within the window.
+        const uint8_t* from = nullptr;
+        size_t distance = 0;
+        if (lastAt[index] != kNever && e.at - lastAt[index] <= kWindow) {
+            from = row.data();
+            distance = static_cast<size_t>(e.at - lastAt[index]);
+        } else if (y > 0 && row.size() <= kWindow &&
+                   rows[static_cast<size_t>(rowOf[y - 1])].size() == row.size()) {
+            from = rows[static_cast<size_t>(rowOf[y - 1])].data();
+            distance = row.size();
+        }
+        lastAt[index] = e.at;
+        PutRow(e, row, runEnds[index], step, before, from, distance);
+        before = row.data() + row.size() - step;
     }
-    PutSymbol(w, 256);
-    FlushBits(w);
+    PutBlock(e, true);
+    FlushBits(e.w);
     const auto adler = static_cast<uint32_t>(b << 16 | a);
     for (int shift = 24; shift >= 0; shift -= 8) {
-        w.bytes.push_back(static_cast<uint8_t>(adler >> shift));
+        e.w.bytes.push_back(static_cast<uint8_t>(adler >> shift));
     }
-    return w.bytes;
+    return e.w.bytes;
 }
