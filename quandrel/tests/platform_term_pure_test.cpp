@@ -9,6 +9,8 @@
 
 #include "picture_check.h"
 #include "platform/console/cp437.h"
+#include "platform/console/video.h"
+#include "platform/frontends/headless.h"
 #include "platform/frontends/term_chafa.h"
 #include "platform/frontends/term_colour.h"
 #include "platform/frontends/term_keys.h"
@@ -16,6 +18,9 @@
 #include "platform/frontends/term_picture.h"
 #include "platform/frontends/term_sixel.h"
 #include "platform/frontends/term_zlib.h"
+#include "preview/picture_draw.h"
+#include "preview/wad_lookup.h"
+#include "wad_builder.h"
 #include <zlib.h>
 
 namespace {
@@ -576,42 +581,228 @@ TEST(TermPicture, CellColoursFollowTheTerminalsDepth) {
     }
 }
 
-// Deflate streams of repeating rows that zlib reads back byte for byte:
-// pixels of one to four bytes, runs longer than one copy, rows longer than
-// the window, one row, one pixel.
-TEST(TermZlib, ZlibReadsBackEveryImage) {
-    struct Case {
-        int width, pixelBytes;
-        std::vector<int> rowOf;
+// What an image's distinct rows hold.
+enum class RowFill {
+    Runs,      // row 0 one pixel throughout, the others runs of many lengths
+    EveryByte, // every byte value, in every place of a pixel
+    Random,    // random bytes
+    Scaled,    // random pixels of a few colours, each `scale` pixels wide
+};
+
+struct ZlibImage {
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<int> rowOf;
+    std::vector<uint8_t> bytes; // the image's bytes, row after row
+};
+
+// `count` distinct rows of `width` pixels; image row y is rows[rowOf[y]].
+ZlibImage MakeZlibImage(RowFill fill, int width, int pixelBytes, int scale, int count,
+                        const std::vector<int>& rowOf) {
+    ZlibImage image;
+    image.rows.resize(static_cast<size_t>(count));
+    image.rowOf = rowOf;
+    uint32_t random = 12345;
+    const auto next = [&random] {
+        random = random * 1103515245u + 12345u;
+        return static_cast<uint8_t>(random >> 16);
     };
-    const Case cases[] = {
-        {50, 3, {0, 0, 0, 1, 1, 2, 0, 0}}, {1, 3, {0, 0, 1}},         {1, 1, {0}},
-        {700, 4, {2, 2, 2, 1, 0, 0}},      {12000, 3, {0, 0, 1, 1}},  {97, 1, {1, 1, 1, 1}},
-        {86, 3, {0, 1, 2, 0, 1, 2}},       {259, 1, {0, 0, 0, 2, 2}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.pixelBytes));
-        std::vector<std::vector<uint8_t>> rows(3);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            for (int x = 0; x < c.width; ++x) {
-                for (int b = 0; b < c.pixelBytes; ++b) {
-                    // Runs of many lengths, and the first row all one pixel.
-                    rows[r].push_back(r == 0 ? 7
-                                             : static_cast<uint8_t>((x / (r * 90 + 1)) * 31 + b));
+    for (size_t r = 0; r < image.rows.size(); ++r) {
+        std::vector<uint8_t>& row = image.rows[r];
+        for (int x = 0; x < width; ++x) {
+            const uint8_t colour = static_cast<uint8_t>(next() % 5 * 50);
+            for (int b = 0; b < pixelBytes; ++b) {
+                switch (fill) {
+                case RowFill::Runs:
+                    row.push_back(r == 0 ? 7 : static_cast<uint8_t>((x / (r * 90 + 1)) * 31 + b));
+                    break;
+                case RowFill::EveryByte:
+                    row.push_back(static_cast<uint8_t>((x * pixelBytes + b) * 7 + r));
+                    break;
+                case RowFill::Random:
+                    row.push_back(next());
+                    break;
+                case RowFill::Scaled:
+                    row.push_back(x % scale == 0
+                                      ? static_cast<uint8_t>(colour + b)
+                                      : row[row.size() - static_cast<size_t>(pixelBytes)]);
+                    break;
                 }
             }
         }
-        std::vector<uint8_t> expected;
-        for (const int r : c.rowOf) {
-            expected.insert(expected.end(), rows[static_cast<size_t>(r)].begin(),
-                            rows[static_cast<size_t>(r)].end());
+    }
+    for (const int r : rowOf) {
+        image.bytes.insert(image.bytes.end(), image.rows[static_cast<size_t>(r)].begin(),
+                           image.rows[static_cast<size_t>(r)].end());
+    }
+    return image;
+}
+
+// Each of `count` rows `scale` times over: a picture's rows at that scale.
+std::vector<int> RowsScaled(int count, int scale) {
+    std::vector<int> rowOf;
+    for (int r = 0; r < count; ++r) {
+        rowOf.insert(rowOf.end(), static_cast<size_t>(scale), r);
+    }
+    return rowOf;
+}
+
+std::vector<uint8_t> Inflated(const std::vector<uint8_t>& stream, size_t expected) {
+    std::vector<uint8_t> inflated(expected + 1);
+    uLongf size = inflated.size();
+    EXPECT_EQ(uncompress(inflated.data(), &size, stream.data(), stream.size()), Z_OK);
+    inflated.resize(size);
+    return inflated;
+}
+
+// The kind of the stream's first block: 0 stored, 1 fixed codes, 2 its own.
+int FirstBlockKind(const std::vector<uint8_t>& stream) {
+    return stream.size() > 2 ? stream[2] >> 1 & 3 : -1;
+}
+
+// Deflate streams of repeating rows that zlib reads back byte for byte:
+// pixels of one to four bytes, at scales from one to many, runs longer than
+// one copy, rows longer than the window, rows the same as one further up,
+// one row, one pixel, no rows; every byte value and random bytes. Each kind
+// of block is among them: fixed codes where the stream is a few bytes, the
+// bytes as they are where they do not compress.
+TEST(TermZlib, ZlibReadsBackEveryImage) {
+    struct Case {
+        RowFill fill;
+        int width, pixelBytes, scale, count;
+        std::vector<int> rowOf;
+        int firstBlock; // -1: any
+    };
+    const Case cases[] = {
+        {RowFill::Runs, 50, 3, 1, 3, {0, 0, 0, 1, 1, 2, 0, 0}, -1},
+        {RowFill::Runs, 1, 3, 1, 3, {0, 0, 1}, 1},
+        {RowFill::Runs, 1, 1, 1, 3, {0}, 1},
+        {RowFill::Runs, 700, 4, 1, 3, {2, 2, 2, 1, 0, 0}, -1},
+        {RowFill::Runs, 12000, 3, 1, 3, {0, 0, 1, 1}, -1},
+        {RowFill::Runs, 97, 1, 1, 3, {1, 1, 1, 1}, -1},
+        {RowFill::Runs, 86, 3, 1, 3, {0, 1, 2, 0, 1, 2}, -1},
+        {RowFill::Runs, 259, 1, 1, 3, {0, 0, 0, 2, 2}, -1},
+        {RowFill::Runs, 0, 3, 1, 3, {0, 1, 2}, 1},
+        {RowFill::Runs, 4, 3, 1, 1, {}, 1},
+        {RowFill::Runs, 20000, 3, 1, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
+        {RowFill::EveryByte, 256, 1, 1, 2, {0, 1, 1, 0}, -1},
+        {RowFill::EveryByte, 300, 3, 1, 2, {0, 0, 1}, -1},
+        {RowFill::EveryByte, 300, 2, 1, 3, {0, 1, 2, 1, 0}, -1},
+        {RowFill::Random, 70000, 1, 1, 2, {0, 1}, 0},
+        {RowFill::Random, 1000, 3, 1, 4, {0, 1, 2, 3, 0, 2, 1, 3, 3}, -1},
+        {RowFill::Random, 11000, 3, 1, 2, {0, 1, 0, 1, 1}, -1},
+        {RowFill::Scaled, 320, 3, 1, 200, RowsScaled(200, 1), 2},
+        {RowFill::Scaled, 640, 3, 2, 100, RowsScaled(100, 2), 2},
+        {RowFill::Scaled, 960, 4, 3, 40, RowsScaled(40, 3), 2},
+        {RowFill::Scaled, 1500, 3, 5, 20, RowsScaled(20, 5), 2},
+        {RowFill::Scaled, 1600, 3, 25, 8, RowsScaled(8, 25), 2},
+        {RowFill::Scaled, 3000, 3, 100, 3, RowsScaled(3, 100), 2},
+        {RowFill::Scaled, 6000, 2, 300, 2, RowsScaled(2, 300), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.fill)) + ": " + std::to_string(c.width) +
+                     " x " + std::to_string(c.pixelBytes) + " at " + std::to_string(c.scale));
+        const ZlibImage image =
+            MakeZlibImage(c.fill, c.width, c.pixelBytes, c.scale, c.count, c.rowOf);
+        const std::vector<uint8_t> stream = TermZlibImage(image.rows, image.rowOf, c.pixelBytes);
+        EXPECT_EQ(Inflated(stream, image.bytes.size()), image.bytes);
+        if (c.firstBlock >= 0) {
+            EXPECT_EQ(FirstBlockKind(stream), c.firstBlock);
         }
-        const std::vector<uint8_t> stream = TermZlibImage(rows, c.rowOf, c.pixelBytes);
-        std::vector<uint8_t> inflated(expected.size() + 1);
-        uLongf size = inflated.size();
-        ASSERT_EQ(uncompress(inflated.data(), &size, stream.data(), stream.size()), Z_OK);
-        inflated.resize(size);
-        EXPECT_EQ(inflated, expected);
+    }
+}
+
+// Rows that do not compress cost hardly more than their bytes: they go as
+// they are rather than in codes for 256 equally likely bytes.
+TEST(TermZlib, RandomRowsCostLittleMoreThanTheirBytes) {
+    const ZlibImage image = MakeZlibImage(RowFill::Random, 50000, 3, 1, 3, {0, 1, 2});
+    const std::vector<uint8_t> stream = TermZlibImage(image.rows, image.rowOf, 3);
+    EXPECT_EQ(Inflated(stream, image.bytes.size()), image.bytes);
+    EXPECT_LE(stream.size(), image.bytes.size() + image.bytes.size() / 1000 + 16);
+}
+
+// The imp's picture as the preview draws it: the graphics screen and its palette.
+struct ImpFrame {
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> palette = std::vector<uint8_t>(768, 0);
+    ImpFrame() {
+        std::FILE* wad = std::fopen(FreedoomWad().c_str(), "rb");
+        EXPECT_NE(wad, nullptr);
+        HeadlessStart("");
+        VideoSetMode(VideoGraphics);
+        WadEntry entry;
+        if (wad != nullptr && LookupLump("PLAYPAL", wad, entry)) {
+            const std::vector<uint8_t> playpal = *ReadLumpBytes(wad, entry, palette.size());
+            for (size_t i = 0; i < playpal.size(); ++i) {
+                palette[i] = static_cast<uint8_t>(playpal[i] / 4);
+            }
+        }
+        if (wad != nullptr && LookupLump("TROOA", wad, entry)) {
+            DrawPictureBytes(*ReadLumpBytes(wad, entry));
+        }
+        if (wad != nullptr) {
+            std::fclose(wad);
+        }
+        frame.assign(VideoFrameBuffer().begin(), VideoFrameBuffer().end());
+        HeadlessStart("");
+    }
+};
+
+// The bytes of the image data sent in kitty's protocol (before the base64
+// digits), all of its pieces.
+size_t KittyImageBytes(const std::string& output) {
+    std::string digits;
+    for (size_t at = output.find("\x1b_G"); at != std::string::npos;
+         at = output.find("\x1b_G", at + 1)) {
+        const size_t end = output.find("\x1b\\", at);
+        const size_t semicolon = output.find(';', at);
+        if (end != std::string::npos && semicolon < end) {
+            digits.append(output, semicolon + 1, end - semicolon - 1);
+        }
+    }
+    return digits.size() / 4 * 3 -
+           static_cast<size_t>(std::count(digits.begin(), digits.end(), '='));
+}
+
+// zlib's best of its own search, in the fixed codes or in any.
+size_t ZlibBest(const std::vector<uint8_t>& bytes, int strategy) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, strategy), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&stream, bytes.size()));
+    stream.next_in = const_cast<uint8_t*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    const size_t size = stream.total_out;
+    deflateEnd(&stream);
+    return size;
+}
+
+// The imp at the sizes of terminal the preview is measured at: the image
+// kitty gets is every pixel of the picture, in well under the 60 % of what
+// the fixed codes take at best (zlib's own search in them), and in not much
+// more than zlib's best search makes of it in any codes.
+TEST(TermZlib, TheImpTakesFarFewerBytesThanInTheFixedCodes) {
+    const ImpFrame imp;
+    const RgbImage frame = FrameImage(imp.frame, imp.palette);
+    for (const auto& [cols, rows] : {std::pair{80, 50}, std::pair{160, 100}}) {
+        SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
+        TermPictureShown shown;
+        const std::string output = TermRenderPicture(
+            TermPictureTarget{TermPictureMode::Kitty, TermColoursDirect, cols, rows, 10, 20},
+            imp.frame, imp.palette, shown);
+        const std::vector<RgbImage> images = KittyImages(output);
+        ASSERT_EQ(images.size(), 1u);
+        int scale = 0;
+        EXPECT_TRUE(ShowsFrameExactly(images[0], frame, &scale));
+        std::vector<uint8_t> rgb;
+        for (const int32_t pixel : images[0].pixels) {
+            rgb.insert(rgb.end(), {static_cast<uint8_t>(pixel >> 16),
+                                   static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
+        }
+        const size_t sent = KittyImageBytes(output);
+        EXPECT_LT(sent * 10, ZlibBest(rgb, Z_FIXED) * 6);
+        EXPECT_LT(sent * 10, ZlibBest(rgb, Z_DEFAULT_STRATEGY) * 12);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -489,105 +490,161 @@ void PutToken(Encoder& e, Token token, uint64_t bytes) {
     e.at += bytes;
 }
 
-// A copy of `length` bytes from `distance` back, in pieces deflate can say
-// (none shorter than three bytes); `bytes` are the ones it makes, said as
-// they are when there are too few to copy.
-void PutCopy(Encoder& e, size_t distance, size_t length, const uint8_t* bytes) {
-    if (length < kMinMatch) {
-        for (size_t i = 0; i < length; ++i) {
-            PutToken(e, {0, bytes[i]}, 1);
+// The image as the stream of its rows, and what a copy in it can take from
+// where: the runs of one pixel in each distinct row (found once), and for
+// each image row the nearest row before it that is the same.
+struct Image {
+    std::span<const std::vector<uint8_t>> rows;
+    std::span<const int> rowOf;
+    size_t step = 1;  // bytes to a pixel
+    size_t width = 0; // bytes to every row; 0 when they differ
+    std::vector<std::vector<uint32_t>> runEnds;
+    std::vector<size_t> sameBefore; // rows back to the same row; 0 for none
+};
+
+// How many of the first `count` bytes of `a` and `b` are the same, eight at
+// a time while they are.
+size_t SameBytes(const uint8_t* a, const uint8_t* b, size_t count) {
+    size_t same = 0;
+    for (; same + 8 <= count; same += 8) {
+        uint64_t wordA = 0;
+        uint64_t wordB = 0;
+        std::memcpy(&wordA, a + same, 8);
+        std::memcpy(&wordB, b + same, 8);
+        if (wordA != wordB) {
+            break;
         }
-        return;
     }
-    while (length > 0) {
-        size_t piece = std::min<size_t>(length, kMaxMatch);
-        if (length > kMaxMatch && length - kMaxMatch < kMinMatch) {
-            piece = length - kMinMatch;
-        }
-        PutToken(e, {static_cast<uint16_t>(piece), static_cast<uint16_t>(distance)}, piece);
-        length -= piece;
+    while (same < count && a[same] == b[same]) {
+        ++same;
     }
+    return same;
 }
 
-// Whether the rest of a run is better a copy of the pixel before it than a
-// part of a copy from `distance` back: the near copy saves the far one's
-// extra bits on each 258 bytes, and splitting the far copy costs about one
-// more far copy and a short piece.
-bool NearCopyPays(size_t rest, size_t distance) {
-    const int extra =
-        kDistanceExtra[static_cast<size_t>(DistanceCode(static_cast<uint32_t>(distance)))];
-    return rest * static_cast<size_t>(extra) >= 24 * static_cast<size_t>(kMaxMatch);
+const std::vector<uint8_t>& RowAt(const Image& image, size_t y) {
+    return image.rows[static_cast<size_t>(image.rowOf[y])];
 }
 
-// Where a row's runs of one pixel end.
-std::vector<uint32_t> RunEnds(const std::vector<uint8_t>& row, size_t step) {
-    std::vector<uint32_t> ends;
-    for (size_t x = 0; x < row.size();) {
-        size_t end = x + step;
-        while (end < row.size() && std::memcmp(&row[end], &row[x], step) == 0) {
-            end += step;
+std::span<const uint32_t> RunEndsOf(Image& image, size_t y) {
+    std::vector<uint32_t>& ends = image.runEnds[static_cast<size_t>(image.rowOf[y])];
+    const std::vector<uint8_t>& row = RowAt(image, y);
+    if (ends.empty()) {
+        for (size_t x = 0; x < row.size();) {
+            // Each byte the same as the one a pixel before: the pixel again.
+            const size_t first = x + image.step;
+            const size_t same = SameBytes(&row[first], &row[x], row.size() - first);
+            const size_t end = first + same / image.step * image.step;
+            ends.push_back(static_cast<uint32_t>(end));
+            x = end;
         }
-        ends.push_back(static_cast<uint32_t>(end));
-        x = end;
     }
     return ends;
 }
 
-// A row as pieces of one pixel each: a piece that the bytes `distance` back
-// (`from`, at the same places) also hold joins a copy from there, unless it
-// is long enough to pay as a copy of the pixel before it; another piece is
-// its pixel (unless the pixel before is the same) and a copy of that. With
-// `from` the row itself every piece is a run and matches.
-void PutRow(Encoder& e, const std::vector<uint8_t>& row, std::span<const uint32_t> runEnds,
-            size_t step, const uint8_t* before, const uint8_t* from, size_t distance) {
-    const uint8_t* p = row.data();
-    const size_t n = row.size();
-    const bool itself = from == p;
-    bool copying = false;
-    size_t copyFrom = 0;
-    size_t run = 0;
-    for (size_t x = 0; x < n;) {
-        while (runEnds[run] <= x) {
-            ++run;
+// A place in the stream: an image row and a byte in it.
+struct Place {
+    size_t y;
+    size_t x;
+};
+
+// The place `count` bytes on, past rows that end before it.
+Place Advanced(const Image& image, Place at, size_t count) {
+    at.x += count;
+    while (at.y < image.rowOf.size() && at.x >= RowAt(image, at.y).size()) {
+        at.x -= RowAt(image, at.y).size();
+        ++at.y;
+    }
+    return at;
+}
+
+// How many bytes from `at` on, up to `limit`, are each the same as the byte
+// a pixel before: the rest of a run, on into the next row while the run
+// goes on there. A pixel starting a run is the same only at a row's start,
+// as the last one of the row before.
+size_t NearLength(Image& image, Place at, size_t limit) {
+    const size_t step = image.step;
+    size_t length = 0;
+    while (length < limit && at.y < image.rowOf.size()) {
+        const std::vector<uint8_t>& row = RowAt(image, at.y);
+        if (row.empty()) {
+            break;
         }
-        size_t end = runEnds[run];
-        const bool matches = distance > 0 && (itself || std::memcmp(from + x, p + x, step) == 0);
-        if (distance > 0 && !itself) {
-            for (size_t cut = x + step; cut < end; cut += step) {
-                if ((std::memcmp(from + cut, p + cut, step) == 0) != matches) {
-                    end = cut;
+        const std::span<const uint32_t> ends = RunEndsOf(image, at.y);
+        const auto run = std::upper_bound(ends.begin(), ends.end(), at.x);
+        const size_t start = run == ends.begin() ? 0 : *(run - 1);
+        if (at.x < start + step) {
+            const std::vector<uint8_t>* before = at.y > 0 ? &RowAt(image, at.y - 1) : nullptr;
+            if (start != 0 || before == nullptr || before->size() < step ||
+                SameBytes(before->data() + before->size() - step, row.data(), step) < step) {
+                break;
+            }
+        }
+        length += *run - at.x;
+        if (*run < row.size()) {
+            break;
+        }
+        at = {at.y + 1, 0};
+    }
+    return std::min(length, limit);
+}
+
+// How many bytes from `at` on, up to `limit`, are each the same as the byte
+// `back` rows up: whole rows at once where the two rows are the same one.
+size_t FarLength(const Image& image, Place at, size_t back, size_t limit) {
+    size_t length = 0;
+    while (length < limit && at.y < image.rowOf.size()) {
+        const std::vector<uint8_t>& row = RowAt(image, at.y);
+        const std::vector<uint8_t>& above = RowAt(image, at.y - back);
+        if (&row == &above) {
+            length += row.size() - at.x;
+        } else {
+            const size_t end = std::min(row.size(), at.x + limit - length);
+            const size_t same = SameBytes(&row[at.x], &above[at.x], end - at.x);
+            at.x += same;
+            length += same;
+            if (at.x < row.size()) {
+                break;
+            }
+        }
+        at = {at.y + 1, 0};
+    }
+    return std::min(length, limit);
+}
+
+// The stream as tokens, greedily: at each place the longest copy of three
+// candidates (the pixel before, the row above, the same row further up; the
+// nearest when they tie, its distance costing fewest bits), a byte as it is
+// where none reaches three bytes. No search: the candidates are known from
+// the rows' runs and sameness, so the work follows the runs and the copies,
+// not the pixels, wherever rows repeat.
+void PutImage(Encoder& e, Image& image) {
+    const size_t height = image.rowOf.size();
+    Place at = Advanced(image, {0, 0}, 0);
+    while (at.y < height) {
+        size_t best = NearLength(image, at, kMaxMatch);
+        size_t distance = image.step;
+        if (image.width > 0 && image.width <= kWindow && at.y > 0) {
+            const size_t above = FarLength(image, at, 1, kMaxMatch);
+            if (above > best) {
+                best = above;
+                distance = image.width;
+            }
+            const size_t back = image.sameBefore[at.y];
+            if (back > 1 && back * image.width <= kWindow && best < kMaxMatch) {
+                const size_t same = FarLength(image, at, back, kMaxMatch);
+                if (same > best) {
+                    best = same;
+                    distance = back * image.width;
                 }
             }
         }
-        const uint8_t* previous = x > 0 ? p + x - step : before;
-        const size_t first =
-            previous != nullptr && std::memcmp(previous, p + x, step) == 0 ? 0 : step;
-        const size_t rest = end - x - first;
-        if (matches && !(rest > 0 && NearCopyPays(rest, distance))) {
-            if (!copying) {
-                copying = true;
-                copyFrom = x;
-            }
-            x = end;
-            continue;
+        if (best >= kMinMatch) {
+            PutToken(e, {static_cast<uint16_t>(best), static_cast<uint16_t>(distance)}, best);
+        } else {
+            best = 1;
+            PutToken(e, {0, RowAt(image, at.y)[at.x]}, 1);
         }
-        if (matches && first > 0 && !copying) {
-            copying = true;
-            copyFrom = x;
-        }
-        const size_t copyEnd = matches ? x + first : x;
-        if (copying) {
-            PutCopy(e, distance, copyEnd - copyFrom, p + copyFrom);
-            copying = false;
-        }
-        for (size_t i = copyEnd; i < x + first; ++i) {
-            PutToken(e, {0, p[i]}, 1);
-        }
-        PutCopy(e, step, rest, p + x + first);
-        x = end;
-    }
-    if (copying) {
-        PutCopy(e, distance, n - copyFrom, p + copyFrom);
+        at = Advanced(image, at, best);
     }
 }
 
@@ -598,19 +655,25 @@ struct RowSums {
     uint64_t weighted = 0;
 };
 
-// Summed without a modulo per byte: a row of up to 2^26 bytes stays within 64 bits.
+// Summed in pieces of 64 KB without a modulo per byte: byte i of a piece
+// ending at `to` weighs (n - to) + (to - i), the first part the same for the
+// whole piece.
 RowSums SumsOf(const std::vector<uint8_t>& row) {
+    constexpr size_t kPiece = 1 << 16;
     RowSums sums;
-    const uint64_t n = row.size();
-    for (size_t i = 0; i < row.size(); ++i) {
-        sums.sum += row[i];
-        sums.weighted += (n - i) * row[i];
-        if ((i & 0xFFFFF) == 0xFFFFF) {
-            sums.weighted %= kAdlerBase;
+    const size_t n = row.size();
+    for (size_t from = 0; from < n; from += kPiece) {
+        const size_t to = std::min(n, from + kPiece);
+        uint64_t sum = 0;
+        uint64_t weighted = 0;
+        for (size_t i = from; i < to; ++i) {
+            sum += row[i];
+            weighted += static_cast<uint64_t>(static_cast<uint32_t>(to - i) * row[i]);
         }
+        sum %= kAdlerBase;
+        sums.weighted = (sums.weighted + (n - to) % kAdlerBase * sum + weighted) % kAdlerBase;
+        sums.sum = (sums.sum + sum) % kAdlerBase;
     }
-    sums.sum %= kAdlerBase;
-    sums.weighted %= kAdlerBase;
     return sums;
 }
 
@@ -626,55 +689,45 @@ std::vector<uint8_t> TermZlibImage(std::span<const std::vector<uint8_t>> rows,
     e.w.bytes.push_back(0x78); // deflate with a 32 KB window, no dictionary
     e.w.bytes.push_back(0x01);
 
+    Image image;
+    image.rows = rows;
+    image.rowOf = rowOf;
     // Runs are of whole pixels only where every row is whole pixels.
-    size_t step = pixelBytes > 0 ? static_cast<size_t>(pixelBytes) : 1;
-    if (std::any_of(rows.begin(), rows.end(),
-                    [step](const std::vector<uint8_t>& row) { return row.size() % step != 0; })) {
-        step = 1;
+    image.step = pixelBytes > 0 ? static_cast<size_t>(pixelBytes) : 1;
+    if (std::any_of(rows.begin(), rows.end(), [&image](const std::vector<uint8_t>& row) {
+            return row.size() % image.step != 0;
+        })) {
+        image.step = 1;
     }
-    std::vector<RowSums> sums;
-    sums.reserve(rows.size());
-    for (const std::vector<uint8_t>& row : rows) {
-        sums.push_back(SumsOf(row));
-    }
-    std::vector<std::vector<uint32_t>> runEnds(rows.size());
-    constexpr uint64_t kNever = UINT64_MAX;
-    std::vector<uint64_t> lastAt(rows.size(), kNever);
-    const uint8_t* before = nullptr; // the pixel the stream ends in
+    image.runEnds.resize(rows.size());
+    image.sameBefore.resize(rowOf.size());
+    image.width = rowOf.empty() ? 0 : RowAt(image, 0).size();
+    std::vector<size_t> lastSeen(rows.size(), SIZE_MAX);
+    std::vector<RowSums> sums(rows.size());
+    std::vector<bool> summed(rows.size());
     uint64_t a = 1;
     uint64_t b = 0;
     for (size_t y = 0; y < rowOf.size(); ++y) {
         const auto index = static_cast<size_t>(rowOf[y]);
         const std::vector<uint8_t>& row = rows[index];
+        if (row.size() != image.width) {
+            image.width = 0; // no row above to copy from in a stream of uneven rows
+        }
+        image.sameBefore[y] = lastSeen[index] == SIZE_MAX ? 0 : y - lastSeen[index];
+        lastSeen[index] = y;
+        if (!summed[index]) {
+            sums[index] = SumsOf(row);
+            summed[index] = true;
+        }
         b = (b + row.size() % kAdlerBase * a + sums[index].weighted) % kAdlerBase;
         a = (a + sums[index].sum) % kAdlerBase;
-        if (row.empty()) {
-            continue;
-        }
-        if (runEnds[index].empty()) {
-            runEnds[index] = RunEnds(row, step);
-        }
-        // What the row can copy: itself where it last was, or the row
-        // just before it; either within the window.
-        const uint8_t* from = nullptr;
-        size_t distance = 0;
-        if (lastAt[index] != kNever && e.at - lastAt[index] <= kWindow) {
-            from = row.data();
-            distance = static_cast<size_t>(e.at - lastAt[index]);
-        } else if (y > 0 && row.size() <= kWindow &&
-                   rows[static_cast<size_t>(rowOf[y - 1])].size() == row.size()) {
-            from = rows[static_cast<size_t>(rowOf[y - 1])].data();
-            distance = row.size();
-        }
-        lastAt[index] = e.at;
-        PutRow(e, row, runEnds[index], step, before, from, distance);
-        before = row.data() + row.size() - step;
     }
+    PutImage(e, image);
     PutBlock(e, true);
     FlushBits(e.w);
     const auto adler = static_cast<uint32_t>(b << 16 | a);
     for (int shift = 24; shift >= 0; shift -= 8) {
         e.w.bytes.push_back(static_cast<uint8_t>(adler >> shift));
     }
-    return e.w.bytes;
+    return std::move(e.w.bytes);
 }
