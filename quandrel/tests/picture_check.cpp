@@ -606,8 +606,8 @@ int FloorDiv(int a, int b) {
 
 } // namespace
 
-testing::AssertionResult ShowsFrameExactly(const RgbImage& shown, const RgbImage& frame,
-                                           int* scale) {
+testing::AssertionResult ShowsFrameExactly(const RgbImage& shown, const RgbImage& frame, int* scale,
+                                           int* x0, int* y0) {
     const int32_t background = frame.At(0, 0);
     const Box drawn = PixelsOtherThan(frame, background);
     const Box seen = PixelsOtherThan(shown, background);
@@ -621,6 +621,12 @@ testing::AssertionResult ShowsFrameExactly(const RgbImage& shown, const RgbImage
                << drawn.Width() << " x " << drawn.Height() << ": no whole-number scale";
     }
     *scale = s;
+    if (x0 != nullptr) {
+        *x0 = seen.left - drawn.left * s;
+    }
+    if (y0 != nullptr) {
+        *y0 = seen.top - drawn.top * s;
+    }
     int wrong = 0;
     std::ostringstream first;
     for (int y = 0; y < shown.height; ++y) {

@@ -90,6 +90,8 @@ RgbImage FrameImage(std::span<const uint8_t> frame, std::span<const uint8_t> pal
 // Whether `shown` is the frame's picture at a whole-number scale: the box of
 // the pixels differing from colour 0 in both gives the scale and the place,
 // and then every shown pixel must be the colour of the frame pixel it falls
-// on (colour 0 beyond the screen's edges). Sets *scale.
-testing::AssertionResult ShowsFrameExactly(const RgbImage& shown, const RgbImage& frame,
-                                           int* scale);
+// on (colour 0 beyond the screen's edges). Sets *scale, and where given
+// *x0 and *y0 to where the frame's pixel (0, 0) stands in `shown` (each
+// frame pixel (x, y) then stands from (x0 + x * scale, y0 + y * scale)).
+testing::AssertionResult ShowsFrameExactly(const RgbImage& shown, const RgbImage& frame, int* scale,
+                                           int* x0 = nullptr, int* y0 = nullptr);

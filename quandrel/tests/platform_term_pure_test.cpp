@@ -5,6 +5,7 @@
 #include <cctype>
 #include <curses.h>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "picture_check.h"
@@ -402,6 +403,78 @@ TEST(TermPicture, CellsSendOnlyWhatChanged) {
     const TermPictureTarget wider{TermPictureMode::Cells, TermColoursDirect, 90, 40, 10, 20};
     EXPECT_NE(TermRenderPicture(wider, moved.frame, moved.palette, shown).find("\x1b[2J"),
               std::string::npos);
+}
+
+// In character cells the next picture keeps the last one's scale and each
+// VGA pixel's place while it fits in the same terminal there, even where a
+// larger scale would fit it; otherwise it is centred at its own largest
+// scale. Either way the terminal then shows it exactly.
+TEST(TermPicture, CellsKeepTheLastPicturesScaleAndPlaceWhileTheNextFits) {
+    struct Case {
+        const char* name;
+        int cols, rows;
+        void (*change)(TestFrame&);
+        bool kept;
+        int nextCols = 0; // the next picture's terminal, when another
+    };
+    const Case cases[] = {
+        {"one pixel", 80, 40, [](TestFrame& t) { t.frame[65 * 320 + 154] ^= 0x55; }, true},
+        // Its own largest scale is 5, one more than the kept one.
+        {"the picture shrinks: two rows go", 80, 40,
+         [](TestFrame& t) { std::fill_n(t.frame.begin() + 60 * 320, 2 * 320, 0); }, true},
+        {"the box grows to the left", 80, 40, [](TestFrame& t) { t.frame[66 * 320 + 147] = 9; },
+         true},
+        // At scale 3 the picture then starts at a cell's lower half.
+        {"the picture moves a row down", 80, 30,
+         [](TestFrame& t) {
+             std::copy_backward(t.frame.begin(), t.frame.end() - 320, t.frame.end());
+         },
+         true},
+        {"the picture moves a column right", 80, 40,
+         [](TestFrame& t) {
+             std::copy_backward(t.frame.begin(), t.frame.end() - 1, t.frame.end());
+         },
+         true},
+        {"a pixel far away: no fit at the kept scale", 80, 40,
+         [](TestFrame& t) { t.frame[60 * 320 + 100] = 7; }, false},
+        {"the picture grows below the terminal's edge", 80, 40,
+         [](TestFrame& t) { t.frame[78 * 320 + 154] = 7; }, false},
+        {"another terminal", 80, 40, [](TestFrame&) {}, false, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TermPictureTarget target{
+            TermPictureMode::Cells, TermColoursDirect, c.cols, c.rows, 10, 20};
+        TermPictureTarget next = target;
+        next.cols = c.nextCols > 0 ? c.nextCols : c.cols;
+        const TestFrame before;
+        TestFrame after;
+        c.change(after);
+        TermPictureShown shown;
+        const std::string first = TermRenderPicture(target, before.frame, before.palette, shown);
+        const std::string update = TermRenderPicture(next, after.frame, after.palette, shown);
+        TermPictureShown fresh;
+        const std::string alone = TermRenderPicture(next, after.frame, after.palette, fresh);
+        int scale = 0, x0 = 0, y0 = 0;
+        ASSERT_TRUE(ShowsFrameExactly(HalfBlockPixels(first, c.cols, c.rows),
+                                      FrameImage(before.frame, before.palette), &scale, &x0, &y0));
+        int nextScale = 0, nextX0 = 0, nextY0 = 0;
+        EXPECT_TRUE(ShowsFrameExactly(HalfBlockPixels(first + update, next.cols, next.rows),
+                                      FrameImage(after.frame, after.palette), &nextScale, &nextX0,
+                                      &nextY0));
+        int ownScale = 0, ownX0 = 0, ownY0 = 0;
+        ASSERT_TRUE(ShowsFrameExactly(HalfBlockPixels(alone, next.cols, next.rows),
+                                      FrameImage(after.frame, after.palette), &ownScale, &ownX0,
+                                      &ownY0));
+        EXPECT_EQ(ownScale, TermLayoutPicture(next, TermPictureBounds(after.frame)).scale);
+        if (c.kept) {
+            EXPECT_EQ(std::tuple(nextScale, nextX0, nextY0), std::tuple(scale, x0, y0))
+                << "each VGA pixel where it stood";
+        } else {
+            EXPECT_EQ(std::tuple(nextScale, nextX0, nextY0), std::tuple(ownScale, ownX0, ownY0))
+                << "centred at its own largest scale";
+        }
+    }
 }
 
 // What a graphics terminal shows of a picture: its canvas as kitty's images

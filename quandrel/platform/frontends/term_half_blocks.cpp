@@ -1,5 +1,6 @@
 #include "platform/frontends/term_half_blocks.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <unordered_map>
@@ -110,10 +111,10 @@ void PutRun(std::string_view ch, int count, bool repeats, std::string& out) {
 
 } // namespace
 
-void TermHalfBlocksDraw(const TermPictureTarget& target, const TermPictureLayout& layout,
-                        const TermPictureBox& box, std::span<const uint8_t> frame,
-                        std::span<const uint8_t> palette, TermPictureShown& shown,
-                        std::string& out) {
+void TermHalfBlocksDraw(const TermPictureTarget& target, const TermPicturePlace& place,
+                        std::span<const uint8_t> frame, std::span<const uint8_t> palette,
+                        TermPictureShown& shown, std::string& out) {
+    const TermPictureTarget units = TermLayoutCellPixels(target);
     const int cols = std::max(1, target.cols);
     const int rows = std::max(1, target.rows);
     const auto cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
@@ -123,36 +124,39 @@ void TermHalfBlocksDraw(const TermPictureTarget& target, const TermPictureLayout
     }
     const uint64_t blank = CellOf(code[0], code[0]);
     Pen pen = PenOf(target.depth, code);
-    if (shown.cells.size() != cells || shown.cols != cols || shown.depth != target.depth) {
+    if (shown.cells.size() != cells || shown.target.cols != target.cols ||
+        shown.target.depth != target.depth) {
         out += "\x1b[0m";
         SetPen(pen, kUnknown, code[0], out);
         out += "\x1b[2J";
-        shown.cols = cols;
-        shown.depth = target.depth;
         shown.cells.assign(cells, kCleared);
     }
+    shown.target = units;
+    shown.place = place;
 
-    // The cells wanted: colour 0 around the picture, which starts at the
-    // layout's first cell, each VGA pixel s x s terminal pixels.
-    const int s = std::max(1, layout.scale);
+    // The cells wanted: colour 0 around the picture, the VGA pixel of each
+    // of the picture's cells' half cells cut at its place.
+    const TermPictureCut cut = TermLayoutCut(units, place, TermPlaceCells(units, place));
+    const TermCellArea& area = cut.cells;
     auto colourAt = [&](int x, int y) {
-        if (x >= box.width * s || y >= box.height * s) {
+        const int vx = cut.vgaColumns[static_cast<size_t>(x)];
+        const int vy = cut.vgaRows[static_cast<size_t>(y)];
+        if (vx < 0 || vy < 0) {
             return code[0];
         }
-        const auto vga = static_cast<size_t>((box.top + y / s) * VideoWidth + box.left + x / s);
-        return code[frame[vga]];
+        return code[frame[static_cast<size_t>(vy * VideoWidth + vx)]];
     };
-    out.reserve(out.size() + static_cast<size_t>(layout.cols * layout.rows) * 8 + 64);
+    out.reserve(out.size() + static_cast<size_t>(area.cols * area.rows) * 8 + 64);
     auto inPicture = [&](int row, int col) {
-        return row >= layout.row && row < layout.row + layout.rows && col >= layout.col &&
-               col < layout.col + layout.cols;
+        return row >= area.row && row < area.row + area.rows && col >= area.col &&
+               col < area.col + area.cols;
     };
     auto wanted = [&](int row, int col) {
         if (!inPicture(row, col)) {
             return blank;
         }
-        const int x = col - layout.col;
-        const int y = 2 * (row - layout.row);
+        const int x = col - area.col;
+        const int y = 2 * (row - area.row);
         return CellOf(colourAt(x, y), colourAt(x, y + 1));
     };
     for (int row = 0; row < rows; ++row) {

@@ -41,11 +41,11 @@ TermPictureBox TermPictureBounds(std::span<const uint8_t> frame) {
 }
 
 TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermPictureBox& box) {
-    const bool cells = TermPictureInCells(target.mode);
+    const TermPictureTarget units = TermLayoutCellPixels(target);
     const int cols = std::max(1, target.cols);
     const int rows = std::max(1, target.rows);
-    const int unitWidth = cells ? 1 : std::max(1, target.cellWidth);
-    const int unitHeight = cells ? 2 : std::max(1, target.cellHeight);
+    const int unitWidth = std::max(1, units.cellWidth);
+    const int unitHeight = std::max(1, units.cellHeight);
     const int areaWidth = cols * unitWidth;
     const int areaHeight = rows * unitHeight;
     const int boxWidth = std::max(1, box.width);
@@ -67,6 +67,15 @@ TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermP
     layout.col = (cols - layout.cols) / 2;
     layout.row = (rows - layout.rows) / 2;
     return layout;
+}
+
+TermPictureTarget TermLayoutCellPixels(const TermPictureTarget& target) {
+    TermPictureTarget units = target;
+    if (TermPictureInCells(target.mode)) {
+        units.cellWidth = 1;
+        units.cellHeight = 2;
+    }
+    return units;
 }
 
 TermPictureRaster TermLayoutRaster(const TermPictureTarget& target,

@@ -59,6 +59,11 @@ struct TermPictureLayout {
 };
 TermPictureLayout TermLayoutPicture(const TermPictureTarget& target, const TermPictureBox& box);
 
+// The target with its cell's size in the pixels a picture is placed in: in
+// character cells 1 x 2 (a cell's two half blocks), for the graphics
+// protocols the cell's size on the screen.
+TermPictureTarget TermLayoutCellPixels(const TermPictureTarget& target);
+
 // The image that the graphics protocols show in the layout's cells: the
 // cells' pixels, `width` x `height`, with the picture centred in them from
 // (`left`, `top`) at the layout's scale and colour 0 around it.
@@ -134,11 +139,13 @@ struct TermPictureGraphics {
 
 // What the terminal shows of a picture, so that the next picture sends only
 // what differs. In character cells each cell's upper and lower half's colour
-// code (upper << 32 | lower); empty when not known.
+// code (upper << 32 | lower), empty when not known; the terminal they went
+// to (TermLayoutCellPixels's) and where the picture drawn at a whole-number
+// scale stands among them.
 struct TermPictureShown {
-    int cols = 0;
-    TermColourDepth depth = TermColoursDirect;
     std::vector<uint64_t> cells;
+    TermPictureTarget target;
+    TermPicturePlace place;
     TermPictureGraphics graphics;
 };
 

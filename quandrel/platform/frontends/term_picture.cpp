@@ -216,20 +216,22 @@ bool SameTerminal(const TermPictureTarget& a, const TermPictureTarget& b) {
            a.cellWidth == b.cellWidth && a.cellHeight == b.cellHeight;
 }
 
-// Where the picture of `box` stands over the last one shown in the same
-// terminal: at its scale, each VGA pixel where it stood, so that the frames
-// of an animation hold still and only what moves is sent; as long as the
-// picture stays within the terminal there. Otherwise, and over no known
-// picture, centred at the largest scale (`centred`).
-TermPicturePlace PlaceOver(const TermPictureTarget& target, const TermPictureGraphics& shown,
+// Where the picture of `box` stands over the last one shown (`known`) in the
+// same terminal (`last`, at `lastPlace`): at its scale, each VGA pixel where
+// it stood, so that the frames of an animation hold still and only what
+// moves is sent; as long as the picture stays within the terminal there.
+// Otherwise, and over no known picture, centred at the largest scale
+// (`centred`). Targets and places in TermLayoutCellPixels's pixels.
+TermPicturePlace PlaceOver(const TermPictureTarget& target, bool known,
+                           const TermPictureTarget& last, const TermPicturePlace& lastPlace,
                            const TermPicturePlace& centred) {
-    if (shown.frame.empty() || !SameTerminal(shown.target, target)) {
+    if (!known || !SameTerminal(last, target)) {
         return centred;
     }
     const TermPictureBox& box = centred.box;
-    const TermPicturePlace& last = shown.place;
-    TermPicturePlace place{box, last.scale, last.x + (box.left - last.box.left) * last.scale,
-                           last.y + (box.top - last.box.top) * last.scale};
+    const TermPicturePlace& was = lastPlace;
+    TermPicturePlace place{box, was.scale, was.x + (box.left - was.box.left) * was.scale,
+                           was.y + (box.top - was.box.top) * was.scale};
     const bool inside = place.x >= 0 && place.y >= 0 &&
                         place.x + box.width * place.scale <= target.cols * target.cellWidth &&
                         place.y + box.height * place.scale <= target.rows * target.cellHeight;
@@ -278,14 +280,18 @@ std::string TermRenderPicture(const TermPictureTarget& target, std::span<const u
     const int s = layout.scale;
     std::string out;
     if (s > 0 && TermPictureInCells(target.mode)) {
-        TermHalfBlocksDraw(target, layout, box, frame, palette, shown, out);
+        const TermPictureTarget halves = TermLayoutCellPixels(target);
+        const TermPicturePlace place = PlaceOver(halves, !shown.cells.empty(), shown.target,
+                                                 shown.place, TermLayoutPlace(halves, layout, box));
+        TermHalfBlocksDraw(target, place, frame, palette, shown, out);
         out += "\x1b[0m";
         return out;
     }
     const bool graphics =
         s > 0 && (target.mode == TermPictureMode::Kitty || target.mode == TermPictureMode::Sixels);
-    const TermPicturePlace place =
-        PlaceOver(target, shown.graphics, TermLayoutPlace(target, layout, box));
+    const TermPictureGraphics& last = shown.graphics;
+    const TermPicturePlace place = PlaceOver(target, !last.frame.empty(), last.target, last.place,
+                                             TermLayoutPlace(target, layout, box));
     if (graphics && DrawChanges(target, place, frame, palette, shown.graphics, out)) {
         return out;
     }

@@ -14,9 +14,10 @@
 // margin), at the largest whole-number scale that fits the terminal, each
 // VGA pixel an exact block of terminal pixels in the palette's colours. Only
 // where even one to one does not fit is it scaled down to fill the terminal.
-// Kitty's images and sixels drawn over a picture keep its scale and each VGA
-// pixel's place while the next picture fits in the terminal there, so that
-// the frames of an animation hold still.
+// A picture drawn at a whole-number scale over the last one (in character
+// cells, kitty's images or sixels) keeps its scale and each VGA pixel's
+// place while it fits in the same terminal there, so that the frames of an
+// animation hold still.
 // At a whole-number scale character cells (two pixels to a cell), kitty's
 // images and sixels are written here straight from the frame buffer; the
 // library chafa draws the rest: pictures scaled down and iTerm2's images.
