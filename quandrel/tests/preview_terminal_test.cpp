@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -233,6 +234,44 @@ TEST_F(PictureInTerminal, AResizeDrawsThePictureAgainAtTheNewSize) {
     EXPECT_TRUE(StepUntil([&] { Tmux("resize-window -t q -x 160 -y 70"); },
                           [&] { return shownAt(160, 70); }, "after a resize to 160 x 70 the imp",
                           [&] { return Screen(); }));
+    KeysUntil("Escape", "Thing Name: Imp");
+}
+
+// Space steps through the imp's frames in character cells: each frame is
+// drawn exactly at the first one's scale, each VGA pixel where it stood (at
+// 80 x 50 every frame fits where the first one stands).
+TEST_F(PictureInTerminal, CellsSpaceHoldsTheImpStillThroughItsFrames) {
+    const int cols = 80;
+    const int rows = 50;
+    StartAtTheImp(cols, rows, "COLORTERM=truecolor QUANDREL_GRAPHICS=cells");
+    // Where the terminal shows a frame: its scale and where its pixel (0, 0)
+    // stands. Cells whose colours the capture does not tell are the
+    // background the screen was cleared to, so that places are counted from
+    // the terminal's first cell.
+    struct Place {
+        int scale = 0, x0 = 0, y0 = 0;
+    };
+    const auto shows = [&](const RgbImage& frame, Place* place) {
+        RgbImage shown = HalfBlockPixels(Tmux("capture-pane -p -e -N -t q"), cols, rows);
+        std::replace(shown.pixels.begin(), shown.pixels.end(), int32_t{-1}, frame.At(0, 0));
+        return Screen().find("Thing") == std::string::npos &&
+               ShowsFrameExactly(shown, frame, &place->scale, &place->x0, &place->y0);
+    };
+    const RgbImage firstFrame = ImpOnTheGraphicsScreen("TROOA");
+    Place first;
+    ShowTheImp();
+    ASSERT_TRUE(WaitFor([&] { return static_cast<bool>(shows(firstFrame, &first)); })) << Screen();
+    EXPECT_EQ(first.scale, LargestScale(firstFrame, cols, 2 * rows));
+    for (const char* lump : {"TROOB", "TROOC"}) {
+        SCOPED_TRACE(lump);
+        const RgbImage frame = ImpOnTheGraphicsScreen(lump);
+        Place place;
+        ASSERT_TRUE(StepUntil([&] { Tmux("send-keys -t q Space"); },
+                              [&] { return static_cast<bool>(shows(frame, &place)); },
+                              std::string("after Space ") + lump, [&] { return Screen(); }));
+        EXPECT_EQ(std::tuple(place.scale, place.x0, place.y0),
+                  std::tuple(first.scale, first.x0, first.y0));
+    }
     KeysUntil("Escape", "Thing Name: Imp");
 }
 
