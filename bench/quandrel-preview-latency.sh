@@ -8,7 +8,7 @@
 # (the graphics protocols' 50 ms) with them. Space to the next frame of the
 # imp and of a torch, which sends only what changed, is shown beside that
 # frame drawn whole, and a one-pixel change of the imp made as an update
-# beside the same picture made whole.
+# beside the same picture made whole, in each of the three ways.
 # Needs the optimised build (bench/run-all.sh makes it).
 # Sound goes to SDL's file-writing driver (into /dev/null) unless SDL_AUDIODRIVER
 # names another.

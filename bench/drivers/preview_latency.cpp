@@ -5,8 +5,10 @@
 // cols x rows cells of 10 x 20 pixels, in character cells, with the kitty
 // graphics protocol and in sixels. Each picture time comes with its floor: the time the
 // same number of bytes takes to go to the same terminal in one write. Then
-// Space to the imp's next frame, which sends only what changed, beside the
-// time and bytes of that frame's picture drawn whole.
+// Space to the next frame of the imp and of a torch, which sends only what
+// changed, beside the time and bytes of that frame's picture drawn whole; and
+// a one-pixel change of the imp made as an update beside the same picture
+// made whole, in each way.
 //
 // Usage: preview_latency [runs [cols rows]]   (in the demo game's directory)
 
@@ -111,6 +113,17 @@ double Median(std::vector<double> values) {
 
 double StepMilliseconds(size_t k) {
     return Milliseconds(asked[k + 1] - handed[k]);
+}
+
+const char* ModeLabel(TermPictureMode mode) {
+    switch (mode) {
+    case TermPictureMode::Kitty:
+        return "kitty graphics";
+    case TermPictureMode::Sixels:
+        return "sixels";
+    default:
+        return "half blocks";
+    }
 }
 
 } // namespace
@@ -285,7 +298,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> changed = shownFrame;
     changed[static_cast<size_t>(shownBox.top + shownBox.height / 2) * VideoWidth +
             static_cast<size_t>(shownBox.left + shownBox.width / 2)] ^= 0x40;
-    for (const TermPictureMode mode : {TermPictureMode::Kitty, TermPictureMode::Sixels}) {
+    for (const TermPictureMode mode :
+         {TermPictureMode::Cells, TermPictureMode::Kitty, TermPictureMode::Sixels}) {
         const TermPictureTarget target{mode, TermColoursDirect, cols, rows, 10, 20};
         std::vector<double> updateTimes;
         std::vector<double> wholeTimes;
@@ -307,8 +321,8 @@ int main(int argc, char** argv) {
         std::printf("%d x %d, one pixel of the imp changed, %-14s %8.3f ms to make, %zu bytes; "
                     "beside that picture made whole %.3f ms, %zu bytes: ratio of time %.3f, of "
                     "bytes %.4f\n",
-                    cols, rows, mode == TermPictureMode::Kitty ? "kitty graphics" : "sixels",
-                    update, updateBytes, whole, wholeBytes, whole > 0 ? update / whole : 0.0,
+                    cols, rows, ModeLabel(mode), update, updateBytes, whole, wholeBytes,
+                    whole > 0 ? update / whole : 0.0,
                     wholeBytes > 0 ? static_cast<double>(updateBytes) / wholeBytes : 0.0);
     }
     // What the kitty image of the same cells took uncompressed (base64 of 32-bit RGBA).
