@@ -20,6 +20,10 @@ EntryList FlatList;
 
 EntryList* const AllLists[] = {&OtherList, &SpriteList, &PatchList, &FlatList};
 
+// The sprite list by the sprite each name belongs to: its first four letters.
+NameIndex SpriteNames;
+constexpr int SpriteNameLength = 4;
+
 // Entries of the PWAD that the game may never look at: a lump that replaces
 // none of the main WAD's, and a sprite frame that takes the place of none.
 constexpr WarningKind IgnoredEntries = {"entries might be ignored by DOOM"};
@@ -82,8 +86,18 @@ EntryList* ListOfClass(int cls) {
     }
 }
 
+// The first listed entry named `name`, or -1.
 std::int32_t FindListed(const EntryList& list, const char* name) {
-    for (std::int32_t i = 0; i < list.count; ++i) {
+    return NameIndexFirst(list.names, name);
+}
+
+// The first listed entry after `at` named `name`, or -1.
+std::int32_t FindListedAfter(const EntryList& list, std::int32_t at, const char* name) {
+    const std::int32_t first = FindListed(list, name);
+    if (first < 0 || first > at) {
+        return first;
+    }
+    for (std::int32_t i = at + 1; i < list.count; ++i) {
         if (NamesEqual(list.entries[i].name, name)) {
             return i;
         }
@@ -91,13 +105,46 @@ std::int32_t FindListed(const EntryList& list, const char* name) {
     return -1;
 }
 
-void RemoveListed(EntryList& list, std::int32_t index) {
-    std::copy(list.entries + index + 1, list.entries + list.count, list.entries + index);
-    --list.count;
+// The indexes follow each change of a list: the entries from the first
+// position it changes are forgotten before it and noted again after it.
+void ForgetFrom(EntryList& list, std::int32_t from) {
+    for (std::int32_t i = from; i < list.count; ++i) {
+        NameIndexForget(list.names, list.entries[i].name);
+        if (&list == &SpriteList) {
+            NameIndexForget(SpriteNames, list.entries[i].name);
+        }
+    }
+}
+
+void NoteFrom(EntryList& list, std::int32_t from) {
+    for (std::int32_t i = from; i < list.count; ++i) {
+        NameIndexAdd(list.names, list.entries[i].name, i);
+        if (&list == &SpriteList) {
+            NameIndexAdd(SpriteNames, list.entries[i].name, i);
+        }
+    }
 }
 
 void AppendListed(EntryList& list, const WadEntry& entry) {
     list.entries[list.count++] = entry;
+    NoteFrom(list, list.count - 1);
+}
+
+// Removes every listed entry named `name`; the others keep their order.
+void RemoveNamed(EntryList& list, const char* name) {
+    const std::int32_t first = FindListed(list, name);
+    if (first < 0) {
+        return;
+    }
+    ForgetFrom(list, first);
+    std::int32_t kept = first;
+    for (std::int32_t i = first; i < list.count; ++i) {
+        if (!NamesEqual(list.entries[i].name, name)) {
+            list.entries[kept++] = list.entries[i];
+        }
+    }
+    list.count = kept;
+    NoteFrom(list, first);
 }
 
 // Whether the level whose header is `block[0]` is in the text format.
@@ -209,28 +256,34 @@ void PutNamespace(const WadEntry* block, std::int32_t length) {
     const std::int32_t at = FindListed(list, block[0].name);
     const std::int32_t end = at >= 0 ? NamespaceEnd(list.entries, list.count, at) : -1;
     if (end < 0) {
-        std::copy(block, block + length, list.entries + list.count);
-        list.count += length;
+        for (std::int32_t i = 0; i < length; ++i) {
+            AppendListed(list, block[i]);
+        }
         return;
     }
-    std::int32_t last = end; // the listed end marker
+    // The listed end marker and the entries after it step aside by as many
+    // entries as the block may add; until they come back the list ends
+    // where the namespace's entries end.
+    const std::int32_t tail = list.count - end;
+    const std::int32_t room = length - 2;
+    ForgetFrom(list, end);
+    std::copy_backward(list.entries + end, list.entries + list.count,
+                       list.entries + list.count + room);
+    list.count = end;
     for (std::int32_t i = 1; i + 1 < length; ++i) {
-        std::int32_t found = -1;
-        for (std::int32_t j = at + 1; j < last && found < 0; ++j) {
-            if (NamesEqual(list.entries[j].name, block[i].name)) {
-                found = j;
-            }
-        }
+        const std::int32_t found = FindListedAfter(list, at, block[i].name);
         if (found >= 0) {
             list.entries[found] = block[i];
-            continue;
+        } else {
+            AppendListed(list, block[i]);
         }
-        std::copy_backward(list.entries + last, list.entries + list.count,
-                           list.entries + list.count + 1);
-        list.entries[last] = block[i];
-        ++last;
-        ++list.count;
     }
+    const std::int32_t last = list.count;
+    if (last < end + room) {
+        std::copy(list.entries + end + room, list.entries + end + room + tail, list.entries + last);
+    }
+    list.count += tail;
+    NoteFrom(list, last);
 }
 
 // The four lists counted for two WADs' kinds and allocated for as long as the
@@ -338,9 +391,11 @@ void ListsReset() {
             MemRelease(list->entries);
             list->entries = nullptr;
         }
+        NameIndexRelease(list->names);
         list->count = 0;
         list->capacity = 1;
     }
+    NameIndexRelease(SpriteNames);
 }
 
 void ListsCount(const EntryKind* kinds, std::int32_t n) {
@@ -365,14 +420,18 @@ void ListsCount(const EntryKind* kinds, std::int32_t n) {
 void ListsAllocate() {
     for (EntryList* list : AllLists) {
         list->entries = static_cast<WadEntry*>(MemAlloc(list->capacity * WadEntrySize));
+        NameIndexAllocate(list->names, list->capacity, NameLength);
     }
+    NameIndexAllocate(SpriteNames, SpriteList.capacity, SpriteNameLength);
 }
 
 void ListsRelease() {
     for (EntryList* list : AllLists) {
         MemRelease(list->entries);
         list->entries = nullptr;
+        NameIndexRelease(list->names);
     }
+    NameIndexRelease(SpriteNames);
 }
 
 void ListsPutLevel(EntryKind kind, const WadEntry* block, std::int32_t length) {
@@ -397,6 +456,14 @@ void ListsPutLevel(EntryKind kind, const WadEntry* block, std::int32_t length) {
         if (list.count + shift > list.capacity) {
             InternalBug("LisTsm");
         }
+        // Lumps replaced by namesakes leave the index as it is.
+        bool sameNames = shift == 0;
+        for (std::int32_t i = 0; sameNames && i < length; ++i) {
+            sameNames = NamesEqual(list.entries[at + i].name, block[i].name);
+        }
+        if (!sameNames) {
+            ForgetFrom(list, at);
+        }
         WadEntry* const tail = list.entries + at + replaced;
         WadEntry* const tailEnd = list.entries + list.count;
         if (shift > 0) {
@@ -406,13 +473,17 @@ void ListsPutLevel(EntryKind kind, const WadEntry* block, std::int32_t length) {
         }
         std::copy(block, block + length, list.entries + at);
         list.count += shift;
+        if (!sameNames) {
+            NoteFrom(list, at);
+        }
         return;
     }
     if (list.count + length > list.capacity) {
         InternalBug("LisTsm");
     }
-    std::copy(block, block + length, list.entries + list.count);
-    list.count += length;
+    for (std::int32_t i = 0; i < length; ++i) {
+        AppendListed(list, block[i]);
+    }
 }
 
 int ListsAdd(EntryKind kind, const WadEntry& entry, AddMode mode) {
@@ -445,11 +516,7 @@ int ListsAdd(EntryKind kind, const WadEntry& entry, AddMode mode) {
         WarnEach(IgnoredEntries, entry.name, "entry %.8s might be ignored by DOOM.", entry.name);
         break;
     case AddMoveToEnd:
-        for (std::int32_t i = list.count - 1; i >= 0; --i) {
-            if (NamesEqual(list.entries[i].name, entry.name)) {
-                RemoveListed(list, i);
-            }
-        }
+        RemoveNamed(list, entry.name);
         break;
     case AddSpriteWarn:
     case AddSpriteQuiet: {
@@ -484,30 +551,52 @@ int SpriteFramesOverride(const char* name, char frame, char rotation) {
     } else {
         return 0;
     }
-    int changed = 0;
-    for (std::int32_t i = SpriteList.count - 1; i >= 0; --i) {
-        char* listed = SpriteList.entries[i].name;
-        if (std::strncmp(listed, name, 4) != 0) {
+    // The sprite's frames lie from the first of its listed names on: the
+    // first of them that the new frame changes is looked for first.
+    const auto ofSprite = [name](const WadEntry& listed) {
+        return std::strncmp(listed.name, name, SpriteNameLength) == 0;
+    };
+    std::int32_t left = NameIndexCount(SpriteNames, name);
+    std::int32_t from = -1;
+    for (std::int32_t i = NameIndexFirst(SpriteNames, name);
+         i >= 0 && i < SpriteList.count && left > 0 && from < 0; ++i) {
+        const char* listed = SpriteList.entries[i].name;
+        if (!ofSprite(SpriteList.entries[i])) {
             continue;
         }
-        if (FramePairMatches(listed + 6, frame, rotation, rotated) != 0) {
-            listed[6] = '\0';
-            listed[7] = '\0';
-            changed = 1;
-        }
-        if (FramePairMatches(listed + 4, frame, rotation, rotated) != 0) {
-            listed[4] = listed[6];
-            listed[5] = listed[7];
-            listed[6] = '\0';
-            listed[7] = '\0';
-            changed = 1;
-        }
-        if (listed[4] == '\0') {
-            RemoveListed(SpriteList, i);
-            changed = 1;
+        --left;
+        if (FramePairMatches(listed + 6, frame, rotation, rotated) != 0 ||
+            FramePairMatches(listed + 4, frame, rotation, rotated) != 0 || listed[4] == '\0') {
+            from = i;
         }
     }
-    return changed;
+    if (from < 0) {
+        return 0;
+    }
+    ForgetFrom(SpriteList, from);
+    std::int32_t kept = from;
+    for (std::int32_t i = from; i < SpriteList.count; ++i) {
+        char* listed = SpriteList.entries[i].name;
+        if (ofSprite(SpriteList.entries[i])) {
+            if (FramePairMatches(listed + 6, frame, rotation, rotated) != 0) {
+                listed[6] = '\0';
+                listed[7] = '\0';
+            }
+            if (FramePairMatches(listed + 4, frame, rotation, rotated) != 0) {
+                listed[4] = listed[6];
+                listed[5] = listed[7];
+                listed[6] = '\0';
+                listed[7] = '\0';
+            }
+            if (listed[4] == '\0') {
+                continue;
+            }
+        }
+        SpriteList.entries[kept++] = SpriteList.entries[i];
+    }
+    SpriteList.count = kept;
+    NoteFrom(SpriteList, from);
+    return 1;
 }
 
 int FramePairMatches(const char* pair, char frame, char rotation, int rotated) {

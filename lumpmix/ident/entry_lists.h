@@ -4,6 +4,7 @@
 // the rules below, and written out with the section markers the game expects.
 
 #include "ident/entry_kind.h"
+#include "ident/name_index.h"
 #include "wad/wad_file.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ struct EntryList {
     std::int32_t count = 0;
     std::int32_t capacity = 1;
     WadEntry* entries = nullptr; // capacity slots, from ListsAllocate until ListsRelease
+    NameIndex names;             // where each name stands among the entries
 };
 
 // How much of the first WAD the merged directory keeps.

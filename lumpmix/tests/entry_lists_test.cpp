@@ -7,6 +7,8 @@
 #include "tests/wad_builder.h"
 #include "wad/wad_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -112,7 +114,8 @@ class EntryListsTest : public ::testing::Test {
         std::string err;
     };
     Outcome Merge(const std::vector<KindEntry>& first, const std::vector<KindEntry>& second,
-                  const MergeSetup& setup = {}) {
+                  const MergeSetup& setup = {},
+                  std::string (*describe)(const WadEntry&) = Describe) {
         const std::string firstPath = WriteWad("first.wad", first);
         const std::string secondPath = WriteWad("second.wad", second);
         const ChildResult ended = RunInChild([&] {
@@ -125,7 +128,7 @@ class EntryListsTest : public ::testing::Test {
                                 static_cast<FirstWadIs>(setup.firstIsIwad), setup.mask, a,
                                 Kinds(first), 0, b, Kinds(second), ForeignMark);
             for (std::int32_t i = 0; i < merged.count; ++i) {
-                std::printf("%s\n", Describe(merged[i]).c_str());
+                std::printf("%s\n", describe(merged[i]).c_str());
             }
             WadClose(a);
             WadClose(b);
@@ -474,6 +477,158 @@ TEST_F(EntryListsTest, AMergedDirectoryOver8191EntriesIsBadInputNotABug) {
     const Outcome over = Merge(first, lumps(8179, 8), IntoPwad);
     EXPECT_EQ(over.exitCode, ExitFatal);
     EXPECT_EQ(over.err, "\nError: *** Merged directory too big (8192 entries, at most 8191) ***\n");
+}
+
+// A merged entry with its place in the WAD it came from, for WADs whose
+// entries all hold 16 bytes: "L0007@1#19" is the 20th entry of the first WAD.
+std::string DescribePlace(const WadEntry& entry) {
+    if (entry.start == 0 && entry.size == 0) {
+        return Describe(entry);
+    }
+    return Describe(entry) + "#" + std::to_string((UnmarkedStart(entry) - 12) / 16);
+}
+
+// The rules of the lists, one entry at a time, over what each WAD holds.
+struct Placed {
+    std::string name;  // in capitals, as a WAD's names are read
+    std::string shown; // as DescribePlace shows it
+};
+
+std::vector<Placed> PlacedEntries(const std::vector<KindEntry>& entries, char wad) {
+    std::vector<Placed> placed;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string upper = entries[i].name;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        placed.push_back({upper, upper + "@" + wad + "#" + std::to_string(i)});
+    }
+    return placed;
+}
+
+Names Shown(const std::vector<Placed>& list) {
+    Names names;
+    for (const Placed& entry : list) {
+        names.push_back(entry.shown);
+    }
+    return names;
+}
+
+// Each new entry takes the place of the first of its namesakes, or goes at the end.
+std::vector<Placed> ReplacedInPlace(std::vector<Placed> list, const std::vector<Placed>& added) {
+    for (const Placed& entry : added) {
+        const auto same = std::find_if(list.begin(), list.end(), [&entry](const Placed& listed) {
+            return listed.name == entry.name;
+        });
+        if (same != list.end()) {
+            *same = entry;
+        } else {
+            list.push_back(entry);
+        }
+    }
+    return list;
+}
+
+// Each new entry removes all its namesakes and goes at the end.
+std::vector<Placed> MovedToTheEnd(std::vector<Placed> list, const std::vector<Placed>& added) {
+    for (const Placed& entry : added) {
+        std::erase_if(list, [&entry](const Placed& listed) { return listed.name == entry.name; });
+        list.push_back(entry);
+    }
+    return list;
+}
+
+TEST_F(EntryListsTest, ThousandsOfEntriesKeepTheRulesOfTheirLists) {
+    // Names drawn from a few hundred, many entries to a name, some spelt in
+    // small letters (one name with its capitals); the places show which of
+    // the namesakes was kept.
+    const auto entries = [](EntryKind kind, int count, int seed, int names) {
+        std::vector<KindEntry> made;
+        for (int i = 0; i < count; ++i) {
+            const int n = (i * 7919 + seed) % names;
+            char name[16];
+            std::snprintf(name, sizeof name, "%c%04d", (i * 31 + seed) % 3 == 0 ? 'n' : 'N', n);
+            made.push_back({name, kind, 16});
+        }
+        return made;
+    };
+    struct Case {
+        const char* what;
+        EntryKind kind;
+        MergeSetup setup;
+        std::vector<Placed> (*rule)(std::vector<Placed>, const std::vector<Placed>&);
+        Names (*written)(const Names&);
+    };
+    const auto asIs = [](const Names& names) { return names; };
+    const auto asFlats = [](const Names& names) {
+        Names all = {"F_START", "F1_START"};
+        all.insert(all.end(), names.begin(), names.end());
+        all.insert(all.end(), {"F1_END", "F_END"});
+        return all;
+    };
+    const std::vector<Case> cases = {
+        {"lumps into a PWAD move to the end", KindLump, IntoPwad, MovedToTheEnd, asIs},
+        {"flats keep their places", KindFlat, {}, ReplacedInPlace, asFlats},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The second WAD brings names of its own as well.
+        const std::vector<KindEntry> first = entries(c.kind, 3000, 1, 400);
+        const std::vector<KindEntry> second = entries(c.kind, 2000, 2, 500);
+        const Names expected =
+            c.written(Shown(c.rule(PlacedEntries(first, '1'), PlacedEntries(second, '2'))));
+        EXPECT_MERGED(Merge(first, second, c.setup, DescribePlace), expected);
+    }
+    // Over the main WAD lumps take their namesakes' places too (the new ones
+    // are warned about).
+    const std::vector<KindEntry> first = entries(KindLump, 3000, 1, 400);
+    const std::vector<KindEntry> second = entries(KindLump, 2000, 5, 500);
+    const Outcome overMain = Merge(first, second, {}, DescribePlace);
+    EXPECT_EQ(overMain.exitCode, 0) << overMain.err;
+    EXPECT_EQ(overMain.names,
+              Shown(ReplacedInPlace(PlacedEntries(first, '1'), PlacedEntries(second, '2'))));
+}
+
+TEST_F(EntryListsTest, ThousandsOfSpriteFramesTakeOverTheRotationsTheyCover) {
+    // 100 sprites of four frames in eight rotations each; then frames drawn
+    // once for all rotations, many of them twice.
+    std::vector<KindEntry> first;
+    for (int sprite = 0; sprite < 100; ++sprite) {
+        for (char frame = 'A'; frame <= 'D'; ++frame) {
+            for (char rotation = '1'; rotation <= '8'; ++rotation) {
+                char name[16];
+                std::snprintf(name, sizeof name, "S%03d%c%c", sprite, frame, rotation);
+                first.push_back({name, KindSprite, 16});
+            }
+        }
+    }
+    std::vector<KindEntry> second;
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "S%03d%c0", i * 37 % 100, 'A' + i % 4);
+        second.push_back({name, KindSprite, 16});
+    }
+    // A frame already listed under its own name takes its place; else it takes
+    // the place of every rotation of that frame of its sprite, at the end.
+    std::vector<Placed> list = PlacedEntries(first, '1');
+    for (const Placed& frame : PlacedEntries(second, '2')) {
+        const auto same = std::find_if(list.begin(), list.end(), [&frame](const Placed& listed) {
+            return listed.name == frame.name;
+        });
+        if (same != list.end()) {
+            *same = frame;
+            continue;
+        }
+        std::erase_if(list, [&frame](const Placed& listed) {
+            return listed.name.compare(0, 5, frame.name, 0, 5) == 0;
+        });
+        list.push_back(frame);
+    }
+    Names expected = {"S_START"};
+    const Names frames = Shown(list);
+    expected.insert(expected.end(), frames.begin(), frames.end());
+    expected.push_back("S_END");
+    EXPECT_MERGED(Merge(first, second, IntoPwad, DescribePlace), expected);
 }
 
 } // namespace
