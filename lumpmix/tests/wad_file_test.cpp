@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -261,6 +262,41 @@ TEST_P(WadReadTest, ReadsEntriesWhole) {
     WadReadForCopy(file, copied.data(), 40000);
     EXPECT_TRUE(std::equal(copied.begin(), copied.end(), data.begin() + 30000));
     WadClose(file);
+}
+
+// A WAD whose map fills up (WadMapPagesKept) is read on through system calls:
+// what is read after that, behind or ahead, is still the file's, and a file
+// cut short still fails its reads past the cut.
+TEST_P(WadReadTest, ReadsOfManyMegabytesReadTheFileThroughout) {
+    Bytes data(3 * WadMapPagesKept + 12345);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 7 % 253);
+    }
+    TestWad wad;
+    wad.entries = {WithData("BIG", data), Filled("SMALL", 16)};
+    const std::string path = dir.Write("big.wad", BuildWadBytes(wad));
+    const ChildResult ended = RunInChild([&] {
+        WadFile file;
+        WadOpenRead(file, path.c_str());
+        const MemBlock<std::uint8_t> whole = WadReadEntry(file, 0);
+        if (!std::equal(data.begin(), data.end(), whole.data.get())) {
+            std::printf("the whole entry differs\n");
+        }
+        // Back to the start, then small reads spread over the file.
+        for (std::int32_t at = 0; at + 4 <= static_cast<std::int32_t>(data.size());
+             at += 65536 + 4) {
+            WadSeek(file, 12 + at);
+            if (WadReadInt32(file) != GetInt32(data, static_cast<std::size_t>(at))) {
+                std::printf("differs at %d\n", at);
+            }
+        }
+        std::filesystem::resize_file(path, 4096);
+        WadSeek(file, 12 + 2 * WadMapPagesKept);
+        WadReadInt32(file);
+    });
+    EXPECT_EQ(ended.out, "");
+    EXPECT_EQ(ended.exitCode, 251);
+    EXPECT_EQ(ended.err, Framed("Can't read WAD " + path + ": it ends too soon"));
 }
 
 // Another program may cut a WAD short while it is read: reads past the new

@@ -181,6 +181,9 @@ void ReadExactly(WadFile& wad, void* buffer, std::int32_t size, ReadUse use = Re
             ReadFailed(wad, false);
         }
         wad.readPos += size;
+        if (WadMapFull(wad.map)) {
+            WadMapClose(wad.map);
+        }
         return;
     }
     auto* bytes = static_cast<unsigned char*>(buffer);

@@ -62,9 +62,10 @@ struct WadFile {
     std::string path; // as given when it was opened or created
     // Reads bypass the stream and seeks only move readPos. While open for
     // reading only the file is mapped (see WadMapOpen) and reads of bytes to
-    // look at copy from the map. Other reads, and every read when the file
-    // is not mapped, are served from a window of the file read with one
-    // system call, so scattered small reads stay cheap.
+    // look at copy from the map, until the map is full (WadMapFull). Other
+    // reads, and every read when the file is not mapped, are served from a
+    // window of the file read with one system call, so scattered small reads
+    // stay cheap.
     std::int64_t readPos = 0;
     WadMap map;
     unsigned char* window = nullptr; // WadWindowSize bytes from MemAlloc

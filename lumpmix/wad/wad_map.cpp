@@ -54,6 +54,18 @@ void InstallBusHandler() {
     busHandlerInstalled = sigaction(SIGBUS, &action, &previousBusAction) == 0;
 }
 
+// A page read from a mapped file brings in the pages around it that the
+// system has cached, up to a block of this size (its default).
+constexpr std::int64_t PagesBroughtIn = 64 * 1024;
+
+// Counts the blocks a read may have brought in.
+void NotePagesRead(WadMap& map, std::int64_t position, std::int64_t size) {
+    const std::int64_t first = position / PagesBroughtIn;
+    const std::int64_t last = (position + size - 1) / PagesBroughtIn;
+    map.pagesHeld += (last - first + (first == map.lastBlock ? 0 : 1)) * PagesBroughtIn;
+    map.lastBlock = last;
+}
+
 } // namespace
 
 bool WadMapOpen(WadMap& map, int fd) {
@@ -77,14 +89,22 @@ bool WadMapOpen(WadMap& map, int fd) {
     return true;
 }
 
-bool WadMapRead(const WadMap& map, void* buffer, std::int64_t position, std::int64_t size) {
+bool WadMapRead(WadMap& map, void* buffer, std::int64_t position, std::int64_t size) {
     if (position < 0 || size < 0 || position > map.length - size) {
         return false;
     }
     std::memcpy(buffer, map.bytes + position, static_cast<std::size_t>(size));
     // The flag is looked at only once the copy is done.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    return mapLost == 0;
+    const bool read = mapLost == 0;
+    if (size > 0) {
+        NotePagesRead(map, position, size);
+    }
+    return read;
+}
+
+bool WadMapFull(const WadMap& map) {
+    return map.pagesHeld > WadMapPagesKept;
 }
 
 void WadMapClose(WadMap& map) {
