@@ -6,7 +6,9 @@
 #    below 256 MB): target for -merge at most 1.2 times the time with the IWAD;
 #  - the main WAD fixed (Freedoom's IWAD), the PWAD 4, 8 and 16 MB: the time
 #    grows with the PWAD;
-#  - the peak RSS of every command with the larger main WAD (limit 8 MB).
+#  - the peak RSS of every command with the larger main WAD (limit 8 MB), with
+#    its floor: what /bin/true and lumpmix without a command take (the program
+#    and the C library loaded, no WAD read).
 # Medians of several runs; -merge and -restor take turns on the same file,
 # which -restor gives back byte for byte each time.
 # LUMPMIX=path measures another build of the program.
@@ -111,6 +113,8 @@ rm -rf r && mkdir r && cp src/main5.wad r/DOOM2.WAD && cp src/p8.wad r/IN.WAD
 (cd r && "$lumpmix" -v0 -flats -add IN.WAD FLATS.WAD >/dev/null)
 cp r/FLATS.WAD r/JOIN.WAD
 rss() { printf '  %-30s %8s KB\n' "$*" "$(cd r && peak_kb "$lumpmix" -v0 "$@")"; }
+printf '  %-30s %8s KB\n' "(floor) /bin/true" "$(peak_kb /bin/true)"
+printf '  %-30s %8s KB\n' "(floor) lumpmix, no command" "$(cd r && peak_kb "$lumpmix")"
 rss -wadir
 rss -wadir IN.WAD
 rss -add IN.WAD OUT.WAD

@@ -119,5 +119,8 @@ for cmd in append join; do
 done
 # Every command keeps within 8 MB: its own blocks (directories, one entry's
 # data, the 128 KB through which -add writes) are a small part of it; the
-# pages of the mapped WADs that it looks at count as well.
-echo "peak RSS limit: 8192 KB"
+# pages of the mapped WADs that it looks at count as well, about 1 MB a WAD at
+# most (a WAD is read through system calls beyond that). The floor is what
+# starting a program takes: /bin/true, and lumpmix without a command.
+printf 'peak RSS limit: 8192 KB; floor: /bin/true %s KB, lumpmix without a command %s KB\n' \
+    "$(peak_kb /bin/true)" "$(peak_kb "$lumpmix")"
