@@ -69,6 +69,30 @@ void ApplySgr(const std::vector<int>& p, int32_t& fg, int32_t& bg, bool& reverse
     }
 }
 
+// A control sequence "ESC [ parameters final" that starts at `pos`: its
+// parameters, its final byte (0 where the output ends first) and where the
+// output goes on after it.
+struct Csi {
+    std::string_view params;
+    char final = 0;
+    size_t next = 0;
+};
+Csi ReadCsi(std::string_view output, size_t pos) {
+    size_t end = pos + 2;
+    while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7E)) {
+        ++end;
+    }
+    return Csi{output.substr(pos + 2, end - pos - 2), end < output.size() ? output[end] : '\0',
+               end + 1};
+}
+
+// Moves the cursor (from 0) where "ESC [ row ; col H" with these parameters puts it.
+void CursorTo(std::string_view params, int& row, int& col) {
+    const std::vector<int> p = Parameters(params);
+    row = std::max(1, p[0]) - 1;
+    col = std::max(1, p.size() > 1 ? p[1] : 1) - 1;
+}
+
 // Skips a string sequence (APC, DCS, OSC) to its string terminator or bell.
 size_t SkipString(std::string_view text, size_t pos) {
     for (; pos < text.size(); ++pos) {
@@ -151,18 +175,11 @@ RgbImage HalfBlockPixels(std::string_view output, int cols, int rows) {
         if (c == '\x1b' && pos + 1 < output.size()) {
             const char kind = output[pos + 1];
             if (kind == '[') {
-                size_t end = pos + 2;
-                while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7E)) {
-                    ++end;
-                }
-                const std::string_view params = output.substr(pos + 2, end - pos - 2);
-                const char final = end < output.size() ? output[end] : 0;
+                const auto [params, final, next] = ReadCsi(output, pos);
                 if (final == 'm') {
                     ApplySgr(Parameters(params), fg, bg, reverse);
                 } else if (final == 'H') {
-                    const std::vector<int> p = Parameters(params);
-                    row = std::max(1, p[0]) - 1;
-                    col = std::max(1, p.size() > 1 ? p[1] : 1) - 1;
+                    CursorTo(params, row, col);
                 } else if (final == 'C') {
                     col += std::max(1, Parameters(params)[0]);
                 } else if (final == 'b') {
@@ -172,7 +189,7 @@ RgbImage HalfBlockPixels(std::string_view output, int cols, int rows) {
                 } else if (final == 'J' && params == "2") {
                     std::fill(cells.begin(), cells.end(), Cell{U' ', fg, reverse ? fg : bg});
                 }
-                pos = end + 1;
+                pos = next;
             } else if (kind == '_' || kind == 'P' || kind == ']') {
                 pos = SkipString(output, pos + 2);
             } else {
@@ -429,22 +446,15 @@ GraphicsPlayed PlayGraphics(std::string_view output, const TerminalGeometry& ter
         }
         const char kind = output[pos + 1];
         if (kind == '[') {
-            size_t end = pos + 2;
-            while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7E)) {
-                ++end;
-            }
-            const std::string_view params = output.substr(pos + 2, end - pos - 2);
-            const char final = end < output.size() ? output[end] : 0;
+            const auto [params, final, next] = ReadCsi(output, pos);
             if (final == 'm') {
                 ApplySgr(Parameters(params), fg, bg, reverse);
             } else if (final == 'H') {
-                const std::vector<int> p = Parameters(params);
-                row = std::max(1, p[0]) - 1;
-                col = std::max(1, p.size() > 1 ? p[1] : 1) - 1;
+                CursorTo(params, row, col);
             } else if (final == 'J' && params == "2") {
                 std::fill(cells.pixels.begin(), cells.pixels.end(), reverse ? fg : bg);
             }
-            pos = end + 1;
+            pos = next;
             continue;
         }
         if (kind != '_' && kind != 'P') {
