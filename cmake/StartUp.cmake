@@ -23,30 +23,36 @@ function(link_runtime_for_start_up target)
     endif()
 endfunction()
 
-# The terminal library of the editor likewise, where its static libraries are
-# installed and link: `libs` names the libraries to use for ncursesw.
-function(curses_libraries_for_start_up libs)
-    set(${libs} PkgConfig::NCURSESW PARENT_SCOPE)
+# A library the editor links likewise, where its static libraries are
+# installed and a program linked with them builds: `libs` names the libraries
+# to use, `shared` where the static ones are not to be had. `name` names the
+# check's result (HAVE_STATIC_<name>); ARCHIVES are the static libraries,
+# SOURCE the program, INCLUDES and OPTIONS what compiling with it takes.
+function(static_libraries_for_start_up libs name shared)
+    cmake_parse_arguments(PARSE_ARGV 3 ARG "" "SOURCE" "ARCHIVES;INCLUDES;OPTIONS")
+    set(${libs} ${shared} PARENT_SCOPE)
     if(NOT HAVE_STATIC_CXX_RUNTIME)
         return()
     endif()
-    find_library(NCURSESW_ARCHIVE libncursesw.a)
-    find_library(TINFO_ARCHIVE libtinfo.a)
-    if(NCURSESW_ARCHIVE AND TINFO_ARCHIVE)
-        set(CMAKE_REQUIRED_LIBRARIES ${NCURSESW_ARCHIVE} ${TINFO_ARCHIVE} ${CMAKE_DL_LIBS})
-        set(CMAKE_REQUIRED_INCLUDES ${NCURSESW_INCLUDE_DIRS})
-        check_cxx_source_compiles([[
-            #include <curses.h>
-            int main() { return curses_version() != nullptr ? 0 : 1; }
-        ]] HAVE_STATIC_NCURSESW)
-        unset(CMAKE_REQUIRED_LIBRARIES)
-        unset(CMAKE_REQUIRED_INCLUDES)
-    endif()
-    if(HAVE_STATIC_NCURSESW)
-        add_library(ncursesw_archives INTERFACE)
-        target_link_libraries(ncursesw_archives INTERFACE ${NCURSESW_ARCHIVE} ${TINFO_ARCHIVE})
-        target_include_directories(ncursesw_archives INTERFACE ${NCURSESW_INCLUDE_DIRS})
-        target_compile_options(ncursesw_archives INTERFACE ${NCURSESW_CFLAGS_OTHER})
-        set(${libs} ncursesw_archives PARENT_SCOPE)
+    set(archives "")
+    foreach(archive ${ARG_ARCHIVES})
+        string(MAKE_C_IDENTIFIER "${archive}" variable)
+        string(TOUPPER "${variable}" variable)
+        find_library(${variable} ${archive})
+        if(NOT ${variable})
+            return()
+        endif()
+        list(APPEND archives ${${variable}})
+    endforeach()
+    set(CMAKE_REQUIRED_LIBRARIES ${archives} ${CMAKE_DL_LIBS})
+    set(CMAKE_REQUIRED_INCLUDES ${ARG_INCLUDES})
+    check_cxx_source_compiles("${ARG_SOURCE}" HAVE_STATIC_${name})
+    if(HAVE_STATIC_${name})
+        string(TOLOWER "${name}_archives" target)
+        add_library(${target} INTERFACE)
+        target_link_libraries(${target} INTERFACE ${archives})
+        target_include_directories(${target} INTERFACE ${ARG_INCLUDES})
+        target_compile_options(${target} INTERFACE ${ARG_OPTIONS})
+        set(${libs} ${target} PARENT_SCOPE)
     endif()
 endfunction()
