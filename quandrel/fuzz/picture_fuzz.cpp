@@ -61,7 +61,7 @@ void CheckCompressed(std::span<const std::uint8_t> screen, int left, int top, in
         }
         rowOf.insert(rowOf.end(), static_cast<std::size_t>(repeat), at->second);
     }
-    const std::vector<std::uint8_t> stream = TermZlibImage(rows, rowOf, pixelBytes);
+    const std::vector<std::uint8_t> stream = TermZlibImage(rows, rowOf, TermZlibLevel);
     std::vector<std::uint8_t> inflated(width * rowOf.size() + 1);
     uLongf size = inflated.size();
     FUZZ_CHECK(uncompress(inflated.data(), &size, stream.data(), stream.size()) == Z_OK);

@@ -755,6 +755,7 @@ TEST(TermZlib, ZlibReadsBackEveryImage) {
         {RowFill::Runs, 86, 3, 1, 3, {0, 1, 2, 0, 1, 2}, -1},
         {RowFill::Runs, 259, 1, 1, 3, {0, 0, 0, 2, 2}, -1},
         {RowFill::Runs, 0, 3, 1, 3, {0, 1, 2}, 1},
+        {RowFill::Runs, 0, 3, 1, 3, {0, 0, 1, 1, 2}, 1},
         {RowFill::Runs, 4, 3, 1, 1, {}, 1},
         {RowFill::Runs, 20000, 3, 1, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
         {RowFill::EveryByte, 256, 1, 1, 2, {0, 1, 1, 0}, -1},
@@ -776,7 +777,7 @@ TEST(TermZlib, ZlibReadsBackEveryImage) {
                      " x " + std::to_string(c.pixelBytes) + " at " + std::to_string(c.scale));
         const ZlibImage image =
             MakeZlibImage(c.fill, c.width, c.pixelBytes, c.scale, c.count, c.rowOf);
-        const std::vector<uint8_t> stream = TermZlibImage(image.rows, image.rowOf, c.pixelBytes);
+        const std::vector<uint8_t> stream = TermZlibImage(image.rows, image.rowOf, TermZlibLevel);
         EXPECT_EQ(Inflated(stream, image.bytes.size()), image.bytes);
         if (c.firstBlock >= 0) {
             EXPECT_EQ(FirstBlockKind(stream), c.firstBlock);
@@ -788,7 +789,7 @@ TEST(TermZlib, ZlibReadsBackEveryImage) {
 // they are rather than in codes for 256 equally likely bytes.
 TEST(TermZlib, RandomRowsCostLittleMoreThanTheirBytes) {
     const ZlibImage image = MakeZlibImage(RowFill::Random, 50000, 3, 1, 3, {0, 1, 2});
-    const std::vector<uint8_t> stream = TermZlibImage(image.rows, image.rowOf, 3);
+    const std::vector<uint8_t> stream = TermZlibImage(image.rows, image.rowOf, TermZlibLevel);
     EXPECT_EQ(Inflated(stream, image.bytes.size()), image.bytes);
     EXPECT_LE(stream.size(), image.bytes.size() + image.bytes.size() / 1000 + 16);
 }
@@ -836,26 +837,10 @@ size_t KittyImageBytes(const std::string& output) {
            static_cast<size_t>(std::count(digits.begin(), digits.end(), '='));
 }
 
-// zlib's best of its own search, in the fixed codes or in any.
-size_t ZlibBest(const std::vector<uint8_t>& bytes, int strategy) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, strategy), Z_OK);
-    std::vector<uint8_t> out(deflateBound(&stream, bytes.size()));
-    stream.next_in = const_cast<uint8_t*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    const size_t size = stream.total_out;
-    deflateEnd(&stream);
-    return size;
-}
-
 // The imp at the sizes of terminal the preview is measured at: the image
-// kitty gets is every pixel of the picture, in well under the 60 % of what
-// the fixed codes take at best (zlib's own search in them), and in not much
-// more than zlib's best search makes of it in any codes.
-TEST(TermZlib, TheImpTakesFarFewerBytesThanInTheFixedCodes) {
+// kitty gets is every pixel of the picture, in at most a twentieth of its
+// bytes.
+TEST(TermZlib, TheImpTakesAtMostATwentiethOfItsBytes) {
     const ImpFrame imp;
     const RgbImage frame = FrameImage(imp.frame, imp.palette);
     for (const auto& [cols, rows] : {std::pair{80, 50}, std::pair{160, 100}}) {
@@ -873,9 +858,7 @@ TEST(TermZlib, TheImpTakesFarFewerBytesThanInTheFixedCodes) {
             rgb.insert(rgb.end(), {static_cast<uint8_t>(pixel >> 16),
                                    static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)});
         }
-        const size_t sent = KittyImageBytes(output);
-        EXPECT_LT(sent * 10, ZlibBest(rgb, Z_FIXED) * 6);
-        EXPECT_LT(sent * 10, ZlibBest(rgb, Z_DEFAULT_STRATEGY) * 12);
+        EXPECT_LE(KittyImageBytes(output) * 20, rgb.size());
     }
 }
 

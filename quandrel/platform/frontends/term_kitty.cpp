@@ -77,7 +77,11 @@ void TermKittyDraw(const TermPictureCut& cut, int id, std::span<const uint8_t> f
     for (size_t y = 0; y < rowOf.size(); ++y) {
         rowOf[y] = cut.vgaRows[y] < 0 ? 0 : 1 + cut.vgaRows[y] - first;
     }
-    const std::string data = Base64(TermZlibImage(rows, rowOf, kPixelBytes));
+    const std::vector<uint8_t> packed = TermZlibImage(rows, rowOf, TermZlibLevel);
+    if (packed.empty()) {
+        return; // zlib ran out of memory: no image rather than a broken one
+    }
+    const std::string data = Base64(packed);
 
     out.reserve(out.size() + data.size() + data.size() / kChunk * 8 + 128);
     out +=
