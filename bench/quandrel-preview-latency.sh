@@ -8,7 +8,9 @@
 # (the graphics protocols' 50 ms) with them. Space to the next frame of the
 # imp and of a torch, which sends only what changed, is shown beside that
 # frame drawn whole, and a one-pixel change of the imp made as an update
-# beside the same picture made whole, in each of the three ways.
+# beside the same picture made whole, in each of the three ways; and the
+# kitty picture made whole at each of zlib's levels (processor time and
+# bytes) beside the level the editor compresses at.
 # Needs the optimised build (bench/run-all.sh makes it).
 # Sound goes to SDL's file-writing driver (into /dev/null) unless SDL_AUDIODRIVER
 # names another.

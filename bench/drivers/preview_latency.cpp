@@ -8,7 +8,8 @@
 // Space to the next frame of the imp and of a torch, which sends only what
 // changed, beside the time and bytes of that frame's picture drawn whole; and
 // a one-pixel change of the imp made as an update beside the same picture
-// made whole, in each way.
+// made whole, in each way; and the kitty picture made whole at each of
+// zlib's levels, its processor time and bytes beside the editor's level.
 //
 // Usage: preview_latency [runs [cols rows]]   (in the demo game's directory)
 
@@ -16,7 +17,9 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/platform.h"
 #include "platform/console/video.h"
+#include "platform/frontends/term_kitty.h"
 #include "platform/frontends/term_picture.h"
+#include "platform/frontends/term_zlib.h"
 #include "platform/frontends/terminal.h"
 #include "platform/pc/audio_out.h"
 #include "preview/picture_preview.h"
@@ -35,6 +38,7 @@
 #include <pty.h>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,6 +108,13 @@ long StepBytes(size_t k) {
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The processor time this thread has taken so far.
+double ProcessorMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> values) {
@@ -324,6 +335,39 @@ int main(int argc, char** argv) {
                     cols, rows, ModeLabel(mode), update, updateBytes, whole, wholeBytes,
                     whole > 0 ? update / whole : 0.0,
                     wholeBytes > 0 ? static_cast<double>(updateBytes) / wholeBytes : 0.0);
+    }
+    // The imp's kitty picture made whole at each of zlib's levels: the
+    // processor time (a measure the other programs on the machine disturb
+    // less than the clock's) and the bytes, each beside those at the level
+    // the editor uses.
+    struct LevelFigures {
+        double ms;
+        size_t bytes;
+    };
+    std::vector<LevelFigures> levels;
+    const TermPictureTarget kittyTarget{
+        TermPictureMode::Kitty, TermColoursDirect, cols, rows, 10, 20};
+    for (int level = 1; level <= 9; ++level) {
+        TermKittyUseZlibLevel(level);
+        std::vector<double> times;
+        size_t bytes = 0;
+        for (int run = 0; run < runs; ++run) {
+            TermPictureShown fresh;
+            const double start = ProcessorMilliseconds();
+            bytes = TermRenderPicture(kittyTarget, shownFrame, shownPalette, fresh).size();
+            times.push_back(ProcessorMilliseconds() - start);
+        }
+        levels.push_back({Median(times), bytes});
+    }
+    TermKittyUseZlibLevel(TermZlibLevel);
+    const LevelFigures& used = levels[TermZlibLevel - 1];
+    for (size_t i = 0; i < levels.size(); ++i) {
+        std::printf("%d x %d, kitty picture made whole at zlib level %zu %7.3f ms of processor "
+                    "time, %7zu bytes; ratio to level %d (the editor's): of time %.3f, of bytes "
+                    "%.3f\n",
+                    cols, rows, i + 1, levels[i].ms, levels[i].bytes, TermZlibLevel,
+                    used.ms > 0 ? levels[i].ms / used.ms : 0.0,
+                    static_cast<double>(levels[i].bytes) / static_cast<double>(used.bytes));
     }
     // What the kitty image of the same cells took uncompressed (base64 of 32-bit RGBA).
     const TermPictureLayout layout = TermLayoutPicture(

@@ -13,6 +13,8 @@ constexpr int kPixelBytes = 3;
 // The protocol's largest piece of base64 data in one escape sequence.
 constexpr size_t kChunk = 4096;
 
+int zlibLevel = TermZlibLevel;
+
 std::string Base64(std::span<const uint8_t> bytes) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -77,7 +79,7 @@ void TermKittyDraw(const TermPictureCut& cut, int id, std::span<const uint8_t> f
     for (size_t y = 0; y < rowOf.size(); ++y) {
         rowOf[y] = cut.vgaRows[y] < 0 ? 0 : 1 + cut.vgaRows[y] - first;
     }
-    const std::vector<uint8_t> packed = TermZlibImage(rows, rowOf, TermZlibLevel);
+    const std::vector<uint8_t> packed = TermZlibImage(rows, rowOf, zlibLevel);
     if (packed.empty()) {
         return; // zlib ran out of memory: no image rather than a broken one
     }
@@ -100,4 +102,8 @@ void TermKittyDraw(const TermPictureCut& cut, int id, std::span<const uint8_t> f
         out.append(data, at, kChunk);
         out += "\x1b\\";
     }
+}
+
+void TermKittyUseZlibLevel(int level) {
+    zlibLevel = level;
 }

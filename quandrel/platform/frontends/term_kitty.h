@@ -16,3 +16,7 @@
 // drawn over those before it. Appends to `out`.
 void TermKittyDraw(const TermPictureCut& cut, int id, std::span<const uint8_t> frame,
                    std::span<const uint8_t> palette, std::string& out);
+
+// The zlib level the images are compressed at from now on (TermZlibLevel
+// until this is called); the preview benchmark sets each in turn.
+void TermKittyUseZlibLevel(int level);

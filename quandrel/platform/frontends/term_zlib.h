@@ -15,5 +15,7 @@
 std::vector<uint8_t> TermZlibImage(std::span<const std::vector<uint8_t>> rows,
                                    std::span<const int> rowOf, int level);
 
-// The level kitty's images are compressed at.
+// The level kitty's images are compressed at: past it the imp's picture
+// shrinks by much less than its time grows (the preview benchmark prints each
+// level's bytes and processor time).
 inline constexpr int TermZlibLevel = 7;
