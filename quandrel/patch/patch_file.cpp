@@ -251,9 +251,10 @@ int SavePatch(std::string& name, int overwrite) {
     const std::string target = DosFindPath(fullName);
     // Any file of that name counts, also one that cannot be read.
     if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
-        const std::string refusal = FileReplaceRefusal(target);
-        if (!refusal.empty()) {
-            return Refuse(name, "Cannot replace patch file " + fullName + ": " + refusal + "!");
+        const Outcome allowed = FileReplaceAllowed(target);
+        if (!allowed) {
+            return Refuse(name,
+                          "Cannot replace patch file " + fullName + ": " + allowed.message + "!");
         }
         if (overwrite == 0) {
             return PatchFileExists;
@@ -261,9 +262,9 @@ int SavePatch(std::string& name, int overwrite) {
     }
 
     const std::vector<std::uint8_t> image = PatchImage();
-    std::string why;
-    if (!FileReplace(target, image, why)) {
-        return Refuse(name, "Cannot write patch file " + fullName + ": " + why + "!");
+    const Outcome written = FileReplace(target, image);
+    if (!written) {
+        return Refuse(name, "Cannot write patch file " + fullName + ": " + written.message + "!");
     }
     name = "Patch file " + fullName + " written.";
     return StatusOk;

@@ -60,8 +60,7 @@ std::optional<DiskIdentity> OpenFileIdentity() {
 // reading and writing; a write into it that was interrupted is completed
 // first.
 FileHandle OpenOnDisk(const std::string& path) {
-    std::string why;
-    if (!FileFinishRewrite(path, why)) {
+    if (!FileFinishRewrite(path)) {
         return nullptr;
     }
     readOnlyReason.clear();
@@ -228,9 +227,12 @@ bool WriteTablesToFile(const VersionProfile& profile) {
     // A new file renamed over one name would leave the other names with the
     // old tables: a file with several is written where it is.
     if (LinkCount() > 1) {
-        return FileRewriteInPlace(executablePath, file, writeError);
+        const Outcome written = FileRewriteInPlace(executablePath, file);
+        writeError = written.message;
+        return static_cast<bool>(written);
     }
-    if (!FileReplace(executablePath, file, writeError)) {
+    if (const Outcome written = FileReplace(executablePath, file); !written) {
+        writeError = written.message;
         return false;
     }
     executable.reset();

@@ -12,6 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A failure with what the system said about it.
+Outcome SystemFailure(int error) {
+    return {OutcomeKind::Failed, std::strerror(error)};
+}
+
 // The file a name stands for: a link's final target, so that the link stays.
 std::string Resolved(const std::string& path) {
     std::error_code error;
@@ -128,21 +133,21 @@ void FlushDirectoryOf(const std::string& path) {
 
 } // namespace
 
-std::string FileReplaceRefusal(const std::string& path) {
+Outcome FileReplaceAllowed(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return "";
+        return {};
     }
     if (S_ISDIR(info.st_mode)) {
-        return "it is a directory";
+        return {OutcomeKind::Failed, "it is a directory"};
     }
     if (::access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) {
-        return "it is read-only";
+        return {OutcomeKind::Failed, "it is read-only"};
     }
-    return "";
+    return {};
 }
 
-bool FileReplace(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why) {
+Outcome FileReplace(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string target = Resolved(path);
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -150,8 +155,7 @@ bool FileReplace(const std::string& path, std::span<const std::uint8_t> bytes, s
     ::unlink(temporary.c_str()); // left over from a save that was interrupted
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
+        return SystemFailure(errno);
     }
     int error = 0;
     const auto step = [&](bool done) {
@@ -175,57 +179,51 @@ bool FileReplace(const std::string& path, std::span<const std::uint8_t> bytes, s
         step(::rename(temporary.c_str(), target.c_str()) == 0);
     }
     if (error != 0) {
-        why = std::strerror(error);
         ::unlink(temporary.c_str());
-        return false;
+        return SystemFailure(error);
     }
     FlushDirectoryOf(target);
-    return true;
+    return {};
 }
 
-bool FileRewriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
-                        std::string& why) {
+Outcome FileRewriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string target = Resolved(path);
     const std::string journal = JournalOf(target);
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
+        return SystemFailure(errno);
     }
     if (LengthOf(fd) != static_cast<off_t>(bytes.size())) {
-        why = LengthOf(fd) < 0 ? std::strerror(errno) : "its length changed";
+        const Outcome failed = LengthOf(fd) < 0
+                                   ? SystemFailure(errno)
+                                   : Outcome{OutcomeKind::Failed, "its length changed"};
         ::close(fd);
-        return false;
+        return failed;
     }
     // The journal complete on the disk is the point after which the new
     // content is the one the file will hold.
-    if (!FileReplace(journal, bytes, why)) {
+    if (Outcome journalled = FileReplace(journal, bytes); !journalled) {
         ::close(fd);
-        return false;
+        return journalled;
     }
     const bool written = WriteDifferences(fd, bytes);
     const int error = errno;
     ::close(fd);
     if (!written) {
         // The journal stays: the next FileFinishRewrite completes the file.
-        why = std::strerror(error);
-        return false;
+        return SystemFailure(error);
     }
     ::unlink(journal.c_str());
     FlushDirectoryOf(target);
-    return true;
+    return {};
 }
 
-bool FileFinishRewrite(const std::string& path, std::string& why) {
+Outcome FileFinishRewrite(const std::string& path) {
     const std::string target = Resolved(path);
     const std::string journal = JournalOf(target);
     const int from = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) {
-        if (errno == ENOENT) {
-            return true;
-        }
-        why = std::strerror(errno);
-        return false;
+        return errno == ENOENT ? Outcome{} : SystemFailure(errno);
     }
     const off_t length = LengthOf(from);
     std::vector<std::uint8_t> bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
@@ -233,13 +231,11 @@ bool FileFinishRewrite(const std::string& path, std::string& why) {
     int error = errno;
     ::close(from);
     if (!read) {
-        why = std::strerror(error);
-        return false;
+        return SystemFailure(error);
     }
     const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
+        return SystemFailure(errno);
     }
     // A journal of another length belongs to a file that has since been
     // replaced as a whole: it has nothing left to complete.
@@ -247,10 +243,9 @@ bool FileFinishRewrite(const std::string& path, std::string& why) {
     error = errno;
     ::close(fd);
     if (!done) {
-        why = std::strerror(error);
-        return false;
+        return SystemFailure(error);
     }
     ::unlink(journal.c_str());
     FlushDirectoryOf(target);
-    return true;
+    return {};
 }
