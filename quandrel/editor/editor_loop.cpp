@@ -413,11 +413,11 @@ void TablesReplaced() {
 // `w`, `l` and `m` change what goes into the executable: with one the user
 // may only read, they say why instead.
 bool RefusedAsReadOnly() {
-    const std::string& reason = ExecutableReadOnlyReason();
-    if (reason.empty()) {
+    const Outcome writable = ExecutableWritable();
+    if (writable) {
         return false;
     }
-    ShowMessage(Format("Unable to write Doom.exe: %s!", reason.c_str()), StatusError);
+    ShowMessage(Format("Unable to write Doom.exe: %s!", writable.message.c_str()), StatusError);
     return true;
 }
 
@@ -505,9 +505,8 @@ void WriteKey() {
     }
     // A failed write keeps the changes marked unwritten so they are not lost
     // on quitting.
-    if (!WriteTables()) {
-        ShowMessage(Format("Unable to write Doom.exe: %s!", ExecutableWriteError().c_str()),
-                    StatusError);
+    if (const Outcome written = WriteTables(); !written) {
+        ShowMessage(Format("Unable to write Doom.exe: %s!", written.message.c_str()), StatusError);
         return;
     }
     ChangeLogMarkWritten();

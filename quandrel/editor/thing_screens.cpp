@@ -110,7 +110,7 @@ void DrawHeaderPanel(int thing, bool full) {
         PutText(5, 6, "Thing Name:");
         PutText(5, 7, "Base:");
         PutText(25, 7, "F1 Help");
-        if (!ExecutableReadOnlyReason().empty()) {
+        if (!ExecutableWritable()) {
             PutText(5, 4, "Read-only executable");
         }
     }

@@ -135,9 +135,8 @@ bool AnsweredYes(const std::string& question) {
 // Whether the patch was loaded and the tables written.
 bool LoadOption(std::string name) {
     ConPrint("Loading patch file:  %s\n\t", name.c_str());
-    if (!ExecutableReadOnlyReason().empty()) {
-        ConPrint("Cannot write %s: %s!\n", Settings().doomexe.c_str(),
-                 ExecutableReadOnlyReason().c_str());
+    if (const Outcome writable = ExecutableWritable(); !writable) {
+        ConPrint("Cannot write %s: %s!\n", Settings().doomexe.c_str(), writable.message.c_str());
         return false;
     }
     const int status = LoadPatch(name, 1);
@@ -151,9 +150,8 @@ bool LoadOption(std::string name) {
         ConPrint("Write canceled.\n");
         return false;
     }
-    if (!WriteTables()) {
-        ConPrint("Cannot write %s: %s!\n", Settings().doomexe.c_str(),
-                 ExecutableWriteError().c_str());
+    if (const Outcome written = WriteTables(); !written) {
+        ConPrint("Cannot write %s: %s!\n", Settings().doomexe.c_str(), written.message.c_str());
         return false;
     }
     return true;
@@ -292,9 +290,9 @@ FindGameOutcome FindGame(int argCount, char** args) {
         return failed;
     }
     settings.doomexe = exe;
-    if (!ExecutableReadOnlyReason().empty()) {
+    if (const Outcome writable = ExecutableWritable(); !writable) {
         ConPrint("%s is read-only (%s): patches can be saved from it, nothing written to it.\n",
-                 exe.c_str(), ExecutableReadOnlyReason().c_str());
+                 exe.c_str(), writable.message.c_str());
     }
     // Only the previews need the WAD: without it they say so, all else works.
     settings.doomwad =

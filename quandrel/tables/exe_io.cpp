@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/file_replace.h"
+#include "platform/dos/outcome.h"
 #include "tables/game_tables.h"
 #include "tables/table_sections.h"
 #include "tables/version_profile.h"
@@ -20,14 +21,13 @@ namespace {
 
 FileHandle executable;
 std::string executablePath;
-// Why the executable may only be read ("" when it was opened for writing too),
-// and the system's reason for the last write that failed.
+// Why the executable may only be read ("" when it was opened for writing too).
 std::string readOnlyReason;
-std::string writeError;
 
-// The system's reason for the failure just seen, or a plain one when it gave none.
-std::string SystemReason() {
-    return errno != 0 ? std::strerror(errno) : "Input/output error";
+// A failure with the system's reason for what just failed, or a plain one when
+// it gave none.
+Outcome SystemFailure() {
+    return {OutcomeKind::Failed, errno != 0 ? std::strerror(errno) : "Input/output error"};
 }
 
 // Which file, of what size and time, a name stood for.
@@ -206,42 +206,36 @@ bool DirectoryWritable(const std::string& path) {
 // The tables go into the executable as a whole new file renamed over the old
 // one, so that an interruption leaves either the old tables or the new ones,
 // never a mix. The executable stays open: the new file is opened in its place.
-bool WriteTablesToFile(const VersionProfile& profile) {
+Outcome WriteTablesToFile(const VersionProfile& profile) {
     std::array<std::vector<std::uint8_t>, ExeLayout.size()> images;
     if (!TableImages(profile, images)) {
-        return false;
+        return {OutcomeKind::Failed, "the tables in memory do not fit the release's layout"};
     }
     if (!DirectoryWritable(executablePath)) {
         errno = 0;
         if (!WriteImagesInPlace(profile, images)) {
-            writeError = SystemReason();
-            return false;
+            return SystemFailure();
         }
-        return true;
+        return {};
     }
     std::vector<std::uint8_t> file;
     if (!ExecutableWithImages(profile, images, file)) {
-        writeError = SystemReason();
-        return false;
+        return SystemFailure();
     }
     // A new file renamed over one name would leave the other names with the
     // old tables: a file with several is written where it is.
     if (LinkCount() > 1) {
-        const Outcome written = FileRewriteInPlace(executablePath, file);
-        writeError = written.message;
-        return static_cast<bool>(written);
+        return FileRewriteInPlace(executablePath, file);
     }
-    if (const Outcome written = FileReplace(executablePath, file); !written) {
-        writeError = written.message;
-        return false;
+    if (Outcome replaced = FileReplace(executablePath, file); !replaced) {
+        return replaced;
     }
     executable.reset();
     executable.reset(std::fopen(executablePath.c_str(), "r+b"));
     if (executable == nullptr) {
-        writeError = SystemReason();
-        return false;
+        return SystemFailure();
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -264,12 +258,11 @@ bool OpenExecutable(const std::string& path) {
     return executable != nullptr;
 }
 
-const std::string& ExecutableReadOnlyReason() {
-    return readOnlyReason;
-}
-
-const std::string& ExecutableWriteError() {
-    return writeError;
+Outcome ExecutableWritable() {
+    if (readOnlyReason.empty()) {
+        return {};
+    }
+    return {OutcomeKind::Failed, readOnlyReason};
 }
 
 bool ExecutableIsOpen() {
@@ -338,33 +331,29 @@ bool ExecutableChangedOnDisk() {
 
 // The bytes around the tables are those of the file on disk now, not of a
 // file another program has since renamed away.
-bool WriteTables() {
+Outcome WriteTables() {
     if (executable == nullptr) {
-        writeError = "it is not open";
-        return false;
+        return {OutcomeKind::Failed, "it is not open"};
     }
-    if (!readOnlyReason.empty()) {
-        writeError = readOnlyReason; // never replaced: the user may not write it
-        return false;
+    // Never replaced: the user may not write it.
+    if (Outcome writable = ExecutableWritable(); !writable) {
+        return writable;
     }
     errno = 0;
     FileHandle onDisk = OpenOnDisk(executablePath);
     if (onDisk == nullptr) {
-        writeError = SystemReason();
-        return false;
+        return SystemFailure();
     }
     executable = std::move(onDisk);
-    if (!readOnlyReason.empty()) {
-        writeError = readOnlyReason;
-        return false;
+    if (Outcome writable = ExecutableWritable(); !writable) {
+        return writable;
     }
     if (TableOutsideExecutable(ExecutableSize())) {
-        writeError = "the tables do not lie inside it";
-        return false;
+        return {OutcomeKind::Failed, "the tables do not lie inside it"};
     }
-    if (!WriteTablesToFile(CurrentProfile())) {
-        return false;
+    Outcome written = WriteTablesToFile(CurrentProfile());
+    if (written) {
+        tablesFile = OpenFileIdentity();
     }
-    tablesFile = OpenFileIdentity();
-    return true;
+    return written;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/dos/outcome.h"
 #include "tables/game_tables.h"
 
 // The game's executable, opened once at start-up for reading and writing and
@@ -17,11 +18,9 @@
 // itself that was interrupted is completed first. False when it cannot be
 // opened or is a directory.
 bool OpenExecutable(const std::string& path);
-// Why the open executable may only be read (the system's reason); "" when it
-// may be written.
-const std::string& ExecutableReadOnlyReason();
-// The reason the last WriteTables failed, as the system gave it.
-const std::string& ExecutableWriteError();
+// Whether the tables may be written into the open executable: Ok, or Failed
+// with the system's reason why it may only be read.
+Outcome ExecutableWritable();
 bool ExecutableIsOpen();
 // Closes the executable (program end, tests); harmless when none is open.
 void CloseExecutable();
@@ -71,8 +70,9 @@ bool ExecutableChangedOnDisk();
 // (hard links) is written in place, so that every name sees the new tables:
 // through a journal beside it that the next opening completes from. Only
 // where the executable's directory takes no new file are the tables written
-// into the file itself without a journal. Returns false when a table lies
-// outside the file (nothing is written then) or a step failed (the executable
+// into the file itself without a journal. Failed, with the reason for the
+// caller's message, when no executable is open, it may only be read or a table
+// lies outside it (nothing is written then), or a step failed (the executable
 // is then as it was, or completed at its next opening, but for a write in the
 // file itself without a journal, which may be partly done).
-bool WriteTables();
+Outcome WriteTables();
