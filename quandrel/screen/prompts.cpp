@@ -9,6 +9,7 @@
 #include "screen/saved_rect.h"
 #include "screen/screen.h"
 #include "screen/screen_focus.h"
+#include "tables/status.h"
 
 namespace {
 
@@ -208,6 +209,12 @@ int ShowMessageThenKey(std::string_view message, int attr) {
     const BoxFocus focus({box, WithShadow(box)});
     OpenCentredBox(w, static_cast<uint8_t>(attr), message);
     return KeyRead();
+}
+
+void ShowOutcome(const Outcome& outcome) {
+    if (!outcome.message.empty()) {
+        ShowMessage(outcome.message, outcome.kind == OutcomeKind::Failed ? StatusError : StatusOk);
+    }
 }
 
 void WaitForKey() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/outcome.h"
 #include "screen/line_input.h"
 
 // One-line input, the centred prompt box and the centred status message box.
@@ -29,6 +30,11 @@ void ShowMessage(std::string_view message, int attr);
 // The same, returning the key that closed the box for the caller to act on:
 // its first code (0 for an extended key, whose second code is still to be read).
 int ShowMessageThenKey(std::string_view message, int attr);
+
+// Shows an outcome's message until a key is pressed, in a box of StatusError
+// for a failure and of StatusOk for the rest; an outcome without a message (a
+// cancelled prompt) shows nothing.
+void ShowOutcome(const Outcome& outcome);
 
 // Waits for one key; of an extended key the second code is read as well, so
 // that it is not taken for the next key.
