@@ -3,7 +3,6 @@
 #include <string>
 
 #include "patch/default_tables.h"
-#include "tables/status.h"
 
 namespace {
 
@@ -21,9 +20,7 @@ ChangeMarksState& State() {
 
 bool ChangeMarksLoad() {
     ChangeMarksState& state = State();
-    std::string message;
-    state.on = AllocateGameTables(state.defaults) &&
-               LoadDefaultTables(state.defaults, message) == StatusOk;
+    state.on = AllocateGameTables(state.defaults) && LoadDefaultTables(state.defaults);
     if (!state.on) {
         state.defaults = GameTables{};
     }

@@ -430,9 +430,9 @@ void LoadKey() {
     if (PromptLine(name, "Enter patch file to load:", InputKind::TextInput, 45) != 0) {
         return;
     }
-    const int status = LoadPatch(name, 0);
-    ShowMessage(name, status);
-    if (status != StatusError) {
+    const Outcome loaded = LoadPatch(name, PatchCaller::Editor);
+    ShowOutcome(loaded);
+    if (loaded) {
         TablesReplaced();
     }
 }
@@ -459,20 +459,13 @@ void SaveKey() {
     if (PromptLine(name, "Enter save patch filename:", InputKind::TextInput, 45) != 0) {
         return;
     }
-    int status = SavePatch(name, 0);
-    if (status == PatchFileExists) {
-        if (!AnsweredYes("File exists!  Overwrite?")) {
-            name = "Write canceled.";
-            status = StatusOk;
-        } else {
-            status = SavePatch(name, 1);
-        }
+    Outcome saved = SavePatch(name, Overwrite::Ask);
+    if (saved.kind == OutcomeKind::FileExists) {
+        saved = AnsweredYes("File exists!  Overwrite?")
+                    ? SavePatch(name, Overwrite::Yes)
+                    : Outcome{OutcomeKind::Cancelled, "Write canceled."};
     }
-    if (status == PatchFileExists) {
-        ShowMessage("Unable to save patch file!", StatusError);
-    } else {
-        ShowMessage(name, status);
-    }
+    ShowOutcome(saved);
 }
 
 void ReloadKey() {
@@ -767,27 +760,21 @@ void RunExtendedKey(int scan) {
     }
 }
 
-// Patch notices during the editor appear in the message box.
-void ShowPatchNotice(const std::string& message, int status) {
-    ShowMessage(message, status);
-}
-
 } // namespace
 
 int MergePatch() {
     PatchMerge merge;
-    std::string message;
-    if (MergeLoadDefaults(merge, message) != StatusOk) {
-        ShowMessage(message, StatusError);
+    if (const Outcome prepared = MergeLoadDefaults(merge); !prepared) {
+        ShowOutcome(prepared);
         return StatusNothing;
     }
     std::string name;
     if (PromptLine(name, "Enter merge filename:", InputKind::TextInput, 45) != 0) {
         return StatusNothing;
     }
-    const int status = MergePatchFile(merge, name);
-    ShowMessage(name, status);
-    return status == StatusOk ? 0 : StatusNothing;
+    const Outcome merged = MergePatchFile(merge, name);
+    ShowOutcome(merged);
+    return merged ? 0 : StatusNothing;
 }
 
 void SwitchScreen(ScreenId screen) {
@@ -819,7 +806,8 @@ void EditorLoop() {
     VideoSetMode(VideoText50);
     FillScreen(BackgroundAttr, BackgroundChar);
     ConSetCursor(ConCursorHidden);
-    SetPatchNoticeFunction(ShowPatchNotice);
+    // Patch notices during the editor appear in the message box.
+    SetPatchNoticeFunction(ShowOutcome);
     RepaintAllPanels();
     Editor().redrawLevel = RedrawLevel::Full;
     RepaintScreen();

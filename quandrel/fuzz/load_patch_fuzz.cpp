@@ -1,7 +1,7 @@
 // LoadPatch of a fuzzed patch in each release: the first byte chooses the
 // running release (its low two bits the version code, so all three profiles
-// and both profile-1 releases) and whether the load comes from the command
-// line; the rest is the patch file. A refused patch leaves every table as it
+// and both profile-1 releases) and whether the editor's keys or a batch load
+// it; the rest is the patch file. A refused patch leaves every table as it
 // was; an accepted one changes only what its format holds, and the tables it
 // gave are saved back as the same bytes.
 
@@ -15,7 +15,6 @@
 #include "patch/patch_file.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
-#include "tables/status.h"
 #include "tables/table_sections.h"
 #include "tables/version_profile.h"
 
@@ -23,7 +22,7 @@ namespace {
 
 GameTables pattern; // what the tables hold before each load
 
-void IgnoreNotice(const std::string&, int) {}
+void IgnoreNotice(const Outcome&) {}
 
 // A table's bytes as the current profile stores it.
 std::vector<std::uint8_t> Image(GameTables& tables, TableId id) {
@@ -116,13 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GameVersion& version = GameVersions[data[0] & 3];
     SetCurrentProfileIndex(version.profileIndex);
     SetCurrentVersionCode(version.versionCode);
-    const int fromCommandLine = (data[0] >> 2) & 1;
+    const PatchCaller caller = ((data[0] >> 2) & 1) != 0 ? PatchCaller::Batch : PatchCaller::Editor;
     const std::span<const std::uint8_t> patch(data + 1, size - 1);
     Tables() = pattern;
-    std::string name = "fuzz.qvr";
-    const int status = LoadPatchImage(name, "fuzz.qvr", patch, fromCommandLine);
-    FUZZ_CHECK(status == StatusOk || status == StatusError);
-    if (status == StatusError) {
+    const Outcome loaded = LoadPatchImage("fuzz.qvr", patch, caller);
+    FUZZ_CHECK(loaded.kind == OutcomeKind::Ok || loaded.kind == OutcomeKind::Failed);
+    if (!loaded) {
         FUZZ_CHECK(SameTables(Tables(), pattern));
     } else {
         CheckAccepted(patch, pattern);

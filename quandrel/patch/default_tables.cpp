@@ -8,7 +8,6 @@
 #include "settings/editor_settings.h"
 #include "settings/file_names.h"
 #include "tables/game_version.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 
 std::string DefaultPatchPath() {
@@ -24,13 +23,12 @@ std::vector<std::string> DefaultPatchMissingLines() {
                 "\" (or s in the editor)."};
 }
 
-int LoadDefaultTables(GameTables& defaults, std::string& message) {
+Outcome LoadDefaultTables(GameTables& defaults) {
     std::error_code error;
     if (!std::filesystem::exists(DosFindPath(DefaultPatchPath()), error)) {
-        message = DefaultPatchMissingLines().front();
-        return StatusError;
+        return {OutcomeKind::Failed, DefaultPatchMissingLines().front()};
     }
     defaults = Tables();
-    message = GameVersionByCode(CurrentVersionCode()).defaultPatch;
-    return LoadPatchInto(defaults, message, 1);
+    return LoadPatchInto(defaults, GameVersionByCode(CurrentVersionCode()).defaultPatch,
+                         PatchCaller::Batch);
 }

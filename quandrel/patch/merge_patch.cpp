@@ -13,7 +13,6 @@
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
 #include "tables/le_bytes.h"
-#include "tables/status.h"
 #include "tables/table_sections.h"
 #include "tables/version_profile.h"
 
@@ -75,38 +74,36 @@ void MergeText(GameTables& tables, const GameTables& defaults, const GameTables&
 
 } // namespace
 
-int MergeLoadDefaults(PatchMerge& merge, std::string& message) {
+Outcome MergeLoadDefaults(PatchMerge& merge) {
     // Both patches are loaded over copies, never into the run's tables: a
     // refused or cancelled merge leaves those as they were. The merged patch
     // goes over the defaults, so what it does not hold (the sections of
     // another release) is the same in both copies and carries nothing over.
     if (!AllocateGameTables(merge.defaults) || !AllocateGameTables(merge.merged)) {
-        message = "Out of memory!";
-        return StatusError;
+        return {OutcomeKind::Failed, "Out of memory!"};
     }
     std::error_code error;
     if (!std::filesystem::exists(DosFindPath(DefaultPatchPath()), error)) {
         // A merge keeps only what a patch changes against the release's own
         // tables, which that patch holds.
-        message = "Merging needs " +
-                  std::string(GameVersionByCode(CurrentVersionCode()).defaultPatch) +
-                  ": make it with -save from the unchanged game!";
-        return StatusError;
+        return {OutcomeKind::Failed,
+                "Merging needs " +
+                    std::string(GameVersionByCode(CurrentVersionCode()).defaultPatch) +
+                    ": make it with -save from the unchanged game!"};
     }
-    if (LoadDefaultTables(merge.defaults, message) != StatusOk) {
-        return StatusError;
+    if (Outcome loaded = LoadDefaultTables(merge.defaults); !loaded) {
+        return loaded;
     }
     merge.merged = merge.defaults;
-    return StatusOk;
+    return {};
 }
 
-int MergePatchFile(PatchMerge& merge, std::string& name) {
-    if (LoadPatchInto(merge.merged, name, 0) == StatusError) {
-        return StatusError;
+Outcome MergePatchFile(PatchMerge& merge, const std::string& name) {
+    if (Outcome loaded = LoadPatchInto(merge.merged, name, PatchCaller::Editor); !loaded) {
+        return loaded;
     }
     GameTables& tables = Tables();
     MergeValues(tables, merge.defaults, merge.merged, CurrentProfile());
     MergeText(tables, merge.defaults, merge.merged, CurrentProfile());
-    name = "File successfully merged.";
-    return StatusOk;
+    return {OutcomeKind::Ok, "File successfully merged."};
 }

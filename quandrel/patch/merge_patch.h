@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos/outcome.h"
 #include "tables/game_tables.h"
 
 // Merges a patch file into the current tables: only the values in which it
@@ -16,13 +17,12 @@ struct PatchMerge {
     GameTables merged;
 };
 
-// Prepares `merge` by loading the release's default patch. Returns StatusOk,
-// or StatusError with `message` saying why ("Out of memory!" or the patch
-// load's message). The run's tables are not changed.
-int MergeLoadDefaults(PatchMerge& merge, std::string& message);
+// Prepares `merge` by loading the release's default patch: Ok, or Failed with
+// why not ("Out of memory!", the missing default patch, or the patch load's
+// message). The run's tables are not changed.
+Outcome MergeLoadDefaults(PatchMerge& merge);
 
 // Loads the patch file `name` over the defaults and carries what it changes
-// into the run's tables. Replaces `name` by the status message ("File
-// successfully merged." or the load's); returns StatusOk or StatusError, which
-// leaves the tables as they were.
-int MergePatchFile(PatchMerge& merge, std::string& name);
+// into the run's tables: Ok with "File successfully merged.", or Failed with
+// the load's message, the tables then as they were.
+Outcome MergePatchFile(PatchMerge& merge, const std::string& name);

@@ -7,17 +7,18 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/file_replace.h"
+#include "platform/dos/outcome.h"
 #include "settings/editor_settings.h"
 #include "settings/file_names.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
 #include "tables/le_bytes.h"
-#include "tables/status.h"
 #include "tables/table_names.h"
 #include "tables/table_sections.h"
 #include "tables/translation_tables.h"
@@ -47,11 +48,11 @@ constexpr std::size_t MaxPatchBytes = 70000;
 
 PatchNoticeFunction noticeFunction = nullptr;
 
-void ShowNotice(const std::string& message, int status) {
+void ShowNotice(const Outcome& notice) {
     if (noticeFunction != nullptr) {
-        noticeFunction(message, status);
+        noticeFunction(notice);
     } else {
-        ConPrint("%s\n", message.c_str());
+        ConPrint("%s\n", notice.message.c_str());
     }
 }
 
@@ -114,49 +115,51 @@ void TranslateFields(std::span<std::uint8_t> record, std::span<const int> fields
     }
 }
 
-int Refuse(std::string& name, const std::string& message) {
-    name = message;
-    return StatusError;
+Outcome Refuse(std::string message) {
+    return {OutcomeKind::Failed, std::move(message)};
 }
 
 std::string DamagedMessage(const std::string& fullName) {
     return "Patch file " + fullName + " is damaged or incomplete!";
 }
 
-int LoadOldPatch(GameTables& tables, std::string& name, const std::string& fullName,
-                 std::span<const std::uint8_t> bytes) {
+// A patch read whole.
+Outcome Loaded(const std::string& fullName) {
+    return {OutcomeKind::Ok, "Patch file " + fullName + " read."};
+}
+
+Outcome LoadOldPatch(GameTables& tables, const std::string& fullName,
+                     std::span<const std::uint8_t> bytes) {
     if (bytes.size() < FormatPrefix) {
-        return Refuse(name, DamagedMessage(fullName));
+        return Refuse(DamagedMessage(fullName));
     }
     const int format = bytes[1];
     if (format != 1 && format != 2) {
-        return Refuse(name, "Unknown patch file format!");
+        return Refuse("Unknown patch file format!");
     }
     const VersionProfile& old = DefaultVersionProfiles[0];
     const std::span<const TableId> ids = OldFormatSections(format);
     if (bytes.size() < FormatPrefix + SectionsBytes(ids, old)) {
-        return Refuse(name, DamagedMessage(fullName));
+        return Refuse(DamagedMessage(fullName));
     }
     if (CurrentProfileIndex() != 0) {
         ConvertOldPatch(tables, bytes.subspan(FormatPrefix), format);
-        name = "Patch successfully converted from QVR 1.3 format.";
-        return StatusOk;
+        return {OutcomeKind::Ok, "Patch successfully converted from QVR 1.3 format."};
     }
     ReadSections(tables, ids, bytes, FormatPrefix);
-    name = "Patch file " + fullName + " read.";
-    return StatusOk;
+    return Loaded(fullName);
 }
 
-int LoadCurrentPatch(GameTables& tables, std::string& name, const std::string& fullName,
-                     std::span<const std::uint8_t> bytes, int fromCommandLine) {
+Outcome LoadCurrentPatch(GameTables& tables, const std::string& fullName,
+                         std::span<const std::uint8_t> bytes, PatchCaller caller) {
     constexpr std::string_view signatureTail = "atch File for Quandrel v";
     constexpr std::size_t versionAt = 1 + signatureTail.size();
     if (bytes.size() < 1 + signatureTail.size() ||
         !std::equal(signatureTail.begin(), signatureTail.end(), bytes.begin() + 1)) {
-        return Refuse(name, "This is not a Quandrel patch file!");
+        return Refuse("This is not a Quandrel patch file!");
     }
     if (bytes.size() < PatchHeaderLength + FormatPrefix) {
-        return Refuse(name, DamagedMessage(fullName));
+        return Refuse(DamagedMessage(fullName));
     }
     // The version text "d.d" read as a number in signed 8-bit arithmetic, as
     // the first releases of the format computed it.
@@ -165,35 +168,35 @@ int LoadCurrentPatch(GameTables& tables, std::string& name, const std::string& f
     };
     const auto version = static_cast<std::int8_t>(digit(versionAt) * 10 + digit(versionAt + 2));
     if (version > 21) {
-        return Refuse(name, "This patch file requires a newer release of Quandrel!");
+        return Refuse("This patch file requires a newer release of Quandrel!");
     }
     if (version < 20) {
-        return Refuse(name, "This patch file has an incorrect version number!");
+        return Refuse("This patch file has an incorrect version number!");
     }
     const int release = bytes[PatchHeaderLength];
     const int format = bytes[PatchHeaderLength + 1];
     if (format == 3) {
-        return Refuse(name, "Doom 1.6 beta patches are no longer valid.  Sorry!");
+        return Refuse("Doom 1.6 beta patches are no longer valid.  Sorry!");
     }
     if (format > CurrentFormat) {
-        return Refuse(name, "This patch file requires a newer Quandrel release.");
+        return Refuse("This patch file requires a newer Quandrel release.");
     }
     if (format != CurrentFormat) {
-        return Refuse(name, "Bad patch version number!!");
+        return Refuse("Bad patch version number!!");
     }
     if (release != 20 && release != 16 && release != 17) {
-        return Refuse(name, "Bad Doom release number found!");
+        return Refuse("Bad Doom release number found!");
     }
     const bool oldProfile = CurrentProfileIndex() == 0;
     if (release == 20 && oldProfile) {
-        return Refuse(name, "Doom ][, Hell On Earth, is required for this patch!");
+        return Refuse("Doom ][, Hell On Earth, is required for this patch!");
     }
     if (release == 16 && oldProfile) {
-        return Refuse(name, "Doom 1.666 is required for this patch!");
+        return Refuse("Doom 1.666 is required for this patch!");
     }
     // The newer layout cannot be read into profile 0's 88-byte things.
     if (release == 17 && oldProfile) {
-        return Refuse(name, "Doom ][ v1.7 is required for this patch!");
+        return Refuse("Doom ][ v1.7 is required for this patch!");
     }
 
     const int versionCode = CurrentVersionCode();
@@ -206,21 +209,21 @@ int LoadCurrentPatch(GameTables& tables, std::string& name, const std::string& f
         needed += SectionsBytes(ReleaseSections, CurrentProfile());
     }
     if (bytes.size() < needed) {
-        return Refuse(name, DamagedMessage(fullName));
+        return Refuse(DamagedMessage(fullName));
     }
     const bool notice = (release == 20 && versionCode != 2) ||
                         (release == 16 && versionCode != 1) ||
-                        (release == 17 && versionCode != 3 && fromCommandLine == 0);
+                        (release == 17 && versionCode != 3 && caller == PatchCaller::Editor);
     if (notice) {
-        ShowNotice("Patch made with different exe. Loading compatible sections.", StatusOk);
+        ShowNotice(
+            {OutcomeKind::Ok, "Patch made with different exe. Loading compatible sections."});
     }
     const std::size_t at =
         ReadSections(tables, SharedSections, bytes, PatchHeaderLength + FormatPrefix);
     if (sameRelease) {
         ReadSections(tables, ReleaseSections, bytes, at);
     }
-    name = "Patch file " + fullName + " read.";
-    return StatusOk;
+    return Loaded(fullName);
 }
 
 } // namespace
@@ -238,14 +241,14 @@ std::string PatchFullName(const std::string& name) {
     return full;
 }
 
-int SavePatch(std::string& name, int overwrite) {
+Outcome SavePatch(const std::string& name, Overwrite overwrite) {
     const std::string& patchdir = Settings().patchdir;
     // An empty patch directory is the current directory; a named one is found
     // whatever its case, as loading finds it.
     std::error_code error;
     if (!PatchNameIsPath(name) && !patchdir.empty() &&
         !std::filesystem::is_directory(DosFindPath(patchdir), error)) {
-        return Refuse(name, "Patch directory " + patchdir + " not found!");
+        return Refuse("Patch directory " + patchdir + " not found!");
     }
     const std::string fullName = PatchFullName(name);
     const std::string target = DosFindPath(fullName);
@@ -253,53 +256,51 @@ int SavePatch(std::string& name, int overwrite) {
     if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
         const Outcome allowed = FileReplaceAllowed(target);
         if (!allowed) {
-            return Refuse(name,
-                          "Cannot replace patch file " + fullName + ": " + allowed.message + "!");
+            return Refuse("Cannot replace patch file " + fullName + ": " + allowed.message + "!");
         }
-        if (overwrite == 0) {
-            return PatchFileExists;
+        if (overwrite == Overwrite::Ask) {
+            return {OutcomeKind::FileExists, ""};
         }
     }
 
     const std::vector<std::uint8_t> image = PatchImage();
     const Outcome written = FileReplace(target, image);
     if (!written) {
-        return Refuse(name, "Cannot write patch file " + fullName + ": " + written.message + "!");
+        return Refuse("Cannot write patch file " + fullName + ": " + written.message + "!");
     }
-    name = "Patch file " + fullName + " written.";
-    return StatusOk;
+    return {OutcomeKind::Ok, "Patch file " + fullName + " written."};
 }
 
-int LoadPatch(std::string& name, int fromCommandLine) {
-    return LoadPatchInto(Tables(), name, fromCommandLine);
+Outcome LoadPatch(const std::string& name, PatchCaller caller) {
+    return LoadPatchInto(Tables(), name, caller);
 }
 
-int LoadPatchInto(GameTables& tables, std::string& name, int fromCommandLine) {
+Outcome LoadPatchInto(GameTables& tables, const std::string& name, PatchCaller caller) {
     const std::string fullName = PatchFullName(name);
     const std::optional<std::vector<std::uint8_t>> bytes = ReadPatchBytes(DosFindPath(fullName));
     if (!bytes) {
-        return Refuse(name, "File " + fullName + " does not exist!");
+        return Refuse("File " + fullName + " does not exist!");
     }
-    return LoadPatchImageInto(tables, name, fullName, *bytes, fromCommandLine);
+    return LoadPatchImageInto(tables, fullName, *bytes, caller);
 }
 
-int LoadPatchImageInto(GameTables& tables, std::string& name, const std::string& fullName,
-                       std::span<const std::uint8_t> bytes, int fromCommandLine) {
+Outcome LoadPatchImageInto(GameTables& tables, const std::string& fullName,
+                           std::span<const std::uint8_t> bytes, PatchCaller caller) {
     if (bytes.empty()) {
-        return Refuse(name, DamagedMessage(fullName));
+        return Refuse(DamagedMessage(fullName));
     }
     if (bytes[0] == OldRelease) {
-        return LoadOldPatch(tables, name, fullName, bytes);
+        return LoadOldPatch(tables, fullName, bytes);
     }
     if (bytes[0] == 'P') {
-        return LoadCurrentPatch(tables, name, fullName, bytes, fromCommandLine);
+        return LoadCurrentPatch(tables, fullName, bytes, caller);
     }
-    return Refuse(name, "This is not a Quandrel patch file!");
+    return Refuse("This is not a Quandrel patch file!");
 }
 
-int LoadPatchImage(std::string& name, const std::string& fullName,
-                   std::span<const std::uint8_t> bytes, int fromCommandLine) {
-    return LoadPatchImageInto(Tables(), name, fullName, bytes, fromCommandLine);
+Outcome LoadPatchImage(const std::string& fullName, std::span<const std::uint8_t> bytes,
+                       PatchCaller caller) {
+    return LoadPatchImageInto(Tables(), fullName, bytes, caller);
 }
 
 std::vector<std::uint8_t> PatchImage() {

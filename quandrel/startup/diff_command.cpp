@@ -19,7 +19,6 @@
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 
 namespace {
@@ -61,8 +60,8 @@ void PrintLine(const std::string& line) {
 }
 
 // A patch notice (a patch of another release) is worth knowing, not output.
-void NoticeOnErrors(const std::string& message, int) {
-    Problem(message);
+void NoticeOnErrors(const Outcome& notice) {
+    Problem(notice.message);
 }
 
 // The file as given, else in the patch directory.
@@ -102,12 +101,11 @@ bool ReadOther(const std::string& file, GameTables& other) {
         }
         return true;
     }
-    std::string message = file;
     SetPatchNoticeFunction(NoticeOnErrors);
-    const int status = LoadPatchImageInto(other, message, path, bytes, 1);
+    const Outcome loaded = LoadPatchImageInto(other, path, bytes, PatchCaller::Batch);
     ResetPatchNoticeFunction();
-    if (status != StatusOk) {
-        Problem(message);
+    if (!loaded) {
+        Problem(loaded.message);
         return false;
     }
     return true;
@@ -131,14 +129,13 @@ int DiffOption(const std::string& file) {
         return DiffTrouble;
     }
     if (file.empty()) {
-        std::string message;
-        if (LoadDefaultTables(other, message) != StatusOk) {
-            if (message == DefaultPatchMissingLines().front()) {
+        if (const Outcome loaded = LoadDefaultTables(other); !loaded) {
+            if (loaded.message == DefaultPatchMissingLines().front()) {
                 for (const std::string& line : DefaultPatchMissingLines()) {
                     Problem(line);
                 }
             } else {
-                Problem(message);
+                Problem(loaded.message);
             }
             return DiffTrouble;
         }

@@ -18,7 +18,6 @@
 #include "startup/diff_command.h"
 #include "tables/exe_io.h"
 #include "tables/game_version.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 
 namespace {
@@ -133,15 +132,15 @@ bool AnsweredYes(const std::string& question) {
 }
 
 // Whether the patch was loaded and the tables written.
-bool LoadOption(std::string name) {
+bool LoadOption(const std::string& name) {
     ConPrint("Loading patch file:  %s\n\t", name.c_str());
     if (const Outcome writable = ExecutableWritable(); !writable) {
         ConPrint("Cannot write %s: %s!\n", Settings().doomexe.c_str(), writable.message.c_str());
         return false;
     }
-    const int status = LoadPatch(name, 1);
-    ConPrint("%s\n", name.c_str());
-    if (status != StatusOk) {
+    const Outcome loaded = LoadPatch(name, PatchCaller::Batch);
+    ConPrint("%s\n", loaded.message.c_str());
+    if (!loaded) {
         return false; // a refused patch changed nothing: the executable stays untouched
     }
     // Another program's work on the file is not overwritten unasked.
@@ -158,18 +157,16 @@ bool LoadOption(std::string name) {
 }
 
 // Whether the patch was saved.
-bool SaveOption(std::string name) {
+bool SaveOption(const std::string& name) {
     ConPrint("Saving patch file:  %s\n\t", name.c_str());
-    int status = SavePatch(name, 0);
-    if (status == PatchFileExists) {
-        if (AnsweredYes("File exists!  Overwrite?")) {
-            status = SavePatch(name, 1);
-        } else {
-            name = "Write canceled.";
-        }
+    Outcome saved = SavePatch(name, Overwrite::Ask);
+    if (saved.kind == OutcomeKind::FileExists) {
+        saved = AnsweredYes("File exists!  Overwrite?")
+                    ? SavePatch(name, Overwrite::Yes)
+                    : Outcome{OutcomeKind::Cancelled, "Write canceled."};
     }
-    ConPrint("%s\n", name.c_str());
-    return status == StatusOk;
+    ConPrint("%s\n", saved.message.c_str());
+    return static_cast<bool>(saved);
 }
 
 bool IsLoad(std::string_view option) {

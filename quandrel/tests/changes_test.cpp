@@ -18,7 +18,6 @@
 #include "settings/editor_settings.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 #include "test_files.h"
 
@@ -100,13 +99,13 @@ void StartWithPatches(const TempDir& dir, const std::string& script) {
     StartEditorWithExecutable(1, "{F10}" + script, dir.Path());
     ASSERT_TRUE(SetCurrentVersionCode(1));
     Settings().patchdir = dir.Path().string();
-    std::string name = "normal16.qvr";
-    ASSERT_EQ(SavePatch(name, 1), StatusOk) << name;
+    Outcome saved = SavePatch("normal16.qvr", Overwrite::Yes);
+    ASSERT_EQ(saved.kind, OutcomeKind::Ok) << saved.message;
     const GameTables game = Tables();
     SetThingValue(Tables(), 4, ThingField::hitPoints, 4444);
     SetThingValue(Tables(), 5, ThingField::mass, 5555);
-    name = "mod.qvr";
-    ASSERT_EQ(SavePatch(name, 1), StatusOk) << name;
+    saved = SavePatch("mod.qvr", Overwrite::Yes);
+    ASSERT_EQ(saved.kind, OutcomeKind::Ok) << saved.message;
     Tables() = game;
 }
 

@@ -408,8 +408,7 @@ TEST(EditorLoop, LoadReplacesTheTablesOrShowsTheError) {
     Settings().patchdir = dir.Path().string();
     // A patch whose first thing has 42 hit points.
     SetThingValue(Tables(), 0, ThingField::hitPoints, 42);
-    std::string name = "saved.qvr";
-    ASSERT_EQ(SavePatch(name, 0), StatusOk);
+    ASSERT_EQ(SavePatch("saved.qvr", Overwrite::Ask).kind, OutcomeKind::Ok);
     SetThingValue(Tables(), 0, ThingField::hitPoints, 100);
     EditorLoop();
     const ScreenShot& refused = Shot(13);

@@ -29,13 +29,13 @@ void PlaceString(int offset, const std::string& text) {
 }
 
 void Save(const std::string& name) {
-    std::string buffer = name;
-    ASSERT_EQ(SavePatch(buffer, 1), StatusOk) << buffer;
+    const Outcome saved = SavePatch(name, Overwrite::Yes);
+    ASSERT_EQ(saved.kind, OutcomeKind::Ok) << saved.message;
 }
 
 void Load(const std::string& name) {
-    std::string buffer = name;
-    ASSERT_EQ(LoadPatch(buffer, 0), StatusOk) << buffer;
+    const Outcome loaded = LoadPatch(name, PatchCaller::Editor);
+    ASSERT_EQ(loaded.kind, OutcomeKind::Ok) << loaded.message;
 }
 
 // The editor on the fixture's tables (profile 1, Doom 1.666) with its patch

@@ -12,7 +12,6 @@
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
 #include "tables/le_bytes.h"
-#include "tables/status.h"
 #include "tables/table_sections.h"
 #include "tables/version_profile.h"
 #include "test_files.h"
@@ -21,9 +20,9 @@ namespace {
 
 std::vector<std::string> notices;
 
-void RecordNotice(const std::string& message, int status) {
-    EXPECT_EQ(status, StatusOk);
-    notices.push_back(message);
+void RecordNotice(const Outcome& notice) {
+    EXPECT_EQ(notice.kind, OutcomeKind::Ok);
+    notices.push_back(notice.message);
 }
 
 // Fills every table with bytes that differ by table, position and `seed`.
@@ -102,9 +101,9 @@ class PatchTest : public ::testing::Test {
 TEST_F(PatchTest, Profile1PatchLayout) {
     UseVersion(1);
     FillTables(1);
-    std::string name = "p.qvr";
-    ASSERT_EQ(SavePatch(name, 0), StatusOk);
-    EXPECT_EQ(name, "Patch file " + Full("p.qvr") + " written.");
+    const Outcome saved = SavePatch("p.qvr", Overwrite::Ask);
+    ASSERT_EQ(saved.kind, OutcomeKind::Ok);
+    EXPECT_EQ(saved.message, "Patch file " + Full("p.qvr") + " written.");
     const std::vector<std::uint8_t> bytes = ReadFileBytes(Full("p.qvr"));
     ASSERT_EQ(bytes.size(), 66874u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 28), "Patch File for Quandrel v2.0");
@@ -128,8 +127,9 @@ TEST_F(PatchTest, SaveThenLoadRestoresTheTablesInEveryRelease) {
         ResetVersionProfiles();
         UseVersion(versionCode);
         FillTables(versionCode);
-        std::string name = "round" + std::to_string(versionCode) + ".qvr";
-        ASSERT_EQ(SavePatch(name, 0), StatusOk) << name;
+        const std::string name = "round" + std::to_string(versionCode) + ".qvr";
+        const Outcome written = SavePatch(name, Overwrite::Ask);
+        ASSERT_EQ(written.kind, OutcomeKind::Ok) << written.message;
         const std::size_t expectedSize[] = {23626, 66874, 66794, 66874};
         EXPECT_EQ(ReadFileBytes(Full("round" + std::to_string(versionCode) + ".qvr")).size(),
                   expectedSize[versionCode]);
@@ -142,9 +142,9 @@ TEST_F(PatchTest, SaveThenLoadRestoresTheTablesInEveryRelease) {
         }
         FillTables(100 + versionCode);
         const std::vector<std::uint8_t> unsavedSounds = SectionImage(TableId::Sounds);
-        name = "round" + std::to_string(versionCode) + ".qvr";
-        ASSERT_EQ(LoadPatch(name, 0), StatusOk) << name;
-        EXPECT_EQ(name,
+        const Outcome loaded = LoadPatch(name, PatchCaller::Editor);
+        ASSERT_EQ(loaded.kind, OutcomeKind::Ok) << loaded.message;
+        EXPECT_EQ(loaded.message,
                   "Patch file " + Full("round" + std::to_string(versionCode) + ".qvr") + " read.");
         int index = 0;
         for (TableId id : {TableId::Things, TableId::MaxAmmo, TableId::AmmoPerItem,
@@ -225,13 +225,13 @@ TEST_F(PatchTest, RefusedPatchesLeaveEveryTableUnchanged) {
         if (c.bytes) {
             WriteFileBytes(file, c.bytes());
         }
-        std::string name = "bad.qvr";
-        EXPECT_EQ(LoadPatch(name, 0), StatusError);
+        const Outcome loaded = LoadPatch("bad.qvr", PatchCaller::Editor);
+        EXPECT_EQ(loaded.kind, OutcomeKind::Failed);
         std::string expected = c.message;
         if (const auto at = expected.find('@'); at != std::string::npos) {
             expected.replace(at, 1, file);
         }
-        EXPECT_EQ(name, expected);
+        EXPECT_EQ(loaded.message, expected);
         EXPECT_TRUE(SameTables(Tables(), before));
         EXPECT_TRUE(notices.empty());
     }
@@ -241,15 +241,18 @@ TEST_F(PatchTest, PatchesOfOtherReleasesLoadTheirCompatibleSections) {
     struct Case {
         int release;
         int versionCode;
-        int fromCommandLine;
+        PatchCaller caller;
         const char* version;
         bool notice;
         bool releaseSections;
     };
     const Case cases[] = {
-        {16, 2, 0, "2.0", true, false}, {17, 1, 1, "2.0", false, false},
-        {17, 1, 0, "2.0", true, false}, {20, 2, 0, "2.1", false, true},
-        {16, 1, 1, "2.1", false, true}, {20, 3, 1, "2.0", true, false},
+        {16, 2, PatchCaller::Editor, "2.0", true, false},
+        {17, 1, PatchCaller::Batch, "2.0", false, false},
+        {17, 1, PatchCaller::Editor, "2.0", true, false},
+        {20, 2, PatchCaller::Editor, "2.1", false, true},
+        {16, 1, PatchCaller::Batch, "2.1", false, true},
+        {20, 3, PatchCaller::Batch, "2.0", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("release " + std::to_string(c.release) + " into version " +
@@ -261,8 +264,8 @@ TEST_F(PatchTest, PatchesOfOtherReleasesLoadTheirCompatibleSections) {
         const std::vector<std::uint8_t> sprites = SectionImage(TableId::Sprites);
         const std::vector<std::uint8_t> image = Format4(c.release, 4, c.version);
         WriteFileBytes(Full("other.qvr"), image);
-        std::string name = "other.qvr";
-        ASSERT_EQ(LoadPatch(name, c.fromCommandLine), StatusOk) << name;
+        const Outcome loaded = LoadPatch("other.qvr", c.caller);
+        ASSERT_EQ(loaded.kind, OutcomeKind::Ok) << loaded.message;
         EXPECT_EQ(notices.size(), c.notice ? 1u : 0u);
         if (c.notice) {
             EXPECT_EQ(notices[0], "Patch made with different exe. Loading compatible sections.");
@@ -301,9 +304,9 @@ TEST_F(PatchTest, OldPatchIsConvertedIntoTheNewerLayout) {
     FillTables(5);
     const GameTables before = Tables();
     SetThingValue(Tables(), 11, ThingField::respawnFrame, 77);
-    std::string name = "old.qvr";
-    ASSERT_EQ(LoadPatch(name, 0), StatusOk);
-    EXPECT_EQ(name, "Patch successfully converted from QVR 1.3 format.");
+    const Outcome loaded = LoadPatch("old.qvr", PatchCaller::Editor);
+    ASSERT_EQ(loaded.kind, OutcomeKind::Ok);
+    EXPECT_EQ(loaded.message, "Patch successfully converted from QVR 1.3 format.");
     const GameTables& t = Tables();
     EXPECT_EQ(ThingValue(t, 11, ThingField::idNumber), 3001);
     EXPECT_EQ(ThingValue(t, 11, ThingField::normalFrame), 49);
@@ -339,8 +342,7 @@ TEST_F(PatchTest, Format1InProfile0LeavesTheFrames) {
     std::vector<std::uint8_t> image = OldFormat(1, 9290);
     WriteLe32(image, 2, 42);
     WriteFileBytes(Full("f1.qvr"), image);
-    std::string name = "f1.qvr";
-    ASSERT_EQ(LoadPatch(name, 0), StatusOk);
+    ASSERT_EQ(LoadPatch("f1.qvr", PatchCaller::Editor).kind, OutcomeKind::Ok);
     EXPECT_EQ(ThingValue(Tables(), 0, 0), 42);
     EXPECT_EQ(ThingValue(Tables(), 0, ThingField::respawnFrame),
               ThingValue(before, 0, ThingField::respawnFrame));
@@ -350,39 +352,41 @@ TEST_F(PatchTest, Format1InProfile0LeavesTheFrames) {
 TEST_F(PatchTest, SavingOverAnExistingFileNeedsTheOverwriteFlag) {
     UseVersion(2);
     WriteFileBytes(Full("old.qvr"), {1, 2, 3});
-    std::string name = "old.qvr";
-    EXPECT_EQ(SavePatch(name, 0), PatchFileExists);
-    EXPECT_EQ(name, "old.qvr");
+    const Outcome asked = SavePatch("old.qvr", Overwrite::Ask);
+    EXPECT_EQ(asked.kind, OutcomeKind::FileExists);
+    EXPECT_EQ(asked.message, "");
     EXPECT_EQ(ReadFileBytes(Full("old.qvr")).size(), 3u);
-    EXPECT_EQ(SavePatch(name, 1), StatusOk);
+    EXPECT_EQ(SavePatch("old.qvr", Overwrite::Yes).kind, OutcomeKind::Ok);
     EXPECT_EQ(ReadFileBytes(Full("old.qvr")).size(), 66794u);
 }
 
 TEST_F(PatchTest, SaveFailuresAreReported) {
     UseVersion(1);
     Settings().patchdir = dir / "missing";
-    std::string name = "p.qvr";
-    EXPECT_EQ(SavePatch(name, 0), StatusError);
-    EXPECT_EQ(name, "Patch directory " + (dir / "missing") + " not found!");
+    Outcome saved = SavePatch("p.qvr", Overwrite::Ask);
+    EXPECT_EQ(saved.kind, OutcomeKind::Failed);
+    EXPECT_EQ(saved.message, "Patch directory " + (dir / "missing") + " not found!");
 
     // A name too long for the file system is a directory not found, not an exception.
     Settings().patchdir = dir / std::string(5000, 'd');
-    name = "p.qvr";
-    EXPECT_EQ(SavePatch(name, 0), StatusError);
-    EXPECT_EQ(name, "Patch directory " + Settings().patchdir + " not found!");
+    saved = SavePatch("p.qvr", Overwrite::Ask);
+    EXPECT_EQ(saved.kind, OutcomeKind::Failed);
+    EXPECT_EQ(saved.message, "Patch directory " + Settings().patchdir + " not found!");
 
     Settings().patchdir = "/proc";
-    name = "p.qvr";
-    EXPECT_EQ(SavePatch(name, 0), StatusError);
-    EXPECT_TRUE(name.starts_with("Cannot write patch file /proc/p.qvr: ")) << name;
+    saved = SavePatch("p.qvr", Overwrite::Ask);
+    EXPECT_EQ(saved.kind, OutcomeKind::Failed);
+    EXPECT_TRUE(saved.message.starts_with("Cannot write patch file /proc/p.qvr: "))
+        << saved.message;
 
     // A target that cannot be replaced keeps what it held.
     Settings().patchdir = dir.Path().string();
     std::filesystem::create_directories(dir.Path() / "taken.qvr" / "inside");
-    for (int overwrite : {0, 1}) {
-        name = "taken"; // ".qvr" added
-        EXPECT_EQ(SavePatch(name, overwrite), StatusError);
-        EXPECT_EQ(name, "Cannot replace patch file " + Full("taken.qvr") + ": it is a directory!");
+    for (Overwrite overwrite : {Overwrite::Ask, Overwrite::Yes}) {
+        saved = SavePatch("taken", overwrite); // ".qvr" added
+        EXPECT_EQ(saved.kind, OutcomeKind::Failed);
+        EXPECT_EQ(saved.message,
+                  "Cannot replace patch file " + Full("taken.qvr") + ": it is a directory!");
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "taken.qvr" / "inside"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
@@ -399,9 +403,9 @@ TEST_F(PatchTest, SavingAsksWheneverTheNameExistsEvenUnreadable) {
     std::filesystem::permissions(Full("locked.qvr"), std::filesystem::perms::owner_write);
     for (const char* file : {"dangling.qvr", "locked.qvr"}) {
         SCOPED_TRACE(file);
-        std::string name = file;
-        EXPECT_EQ(SavePatch(name, 0), PatchFileExists);
-        EXPECT_EQ(name, file);
+        const Outcome saved = SavePatch(file, Overwrite::Ask);
+        EXPECT_EQ(saved.kind, OutcomeKind::FileExists);
+        EXPECT_EQ(saved.message, "");
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.qvr"));
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere.qvr"));
@@ -414,10 +418,11 @@ TEST_F(PatchTest, ReadOnlyPatchIsNeverReplaced) {
     WriteFileBytes(Full("kept.qvr"), {1, 2, 3});
     std::filesystem::permissions(Full("kept.qvr"), std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read);
-    for (int overwrite : {0, 1}) {
-        std::string name = "kept.qvr";
-        EXPECT_EQ(SavePatch(name, overwrite), StatusError);
-        EXPECT_EQ(name, "Cannot replace patch file " + Full("kept.qvr") + ": it is read-only!");
+    for (Overwrite overwrite : {Overwrite::Ask, Overwrite::Yes}) {
+        const Outcome saved = SavePatch("kept.qvr", overwrite);
+        EXPECT_EQ(saved.kind, OutcomeKind::Failed);
+        EXPECT_EQ(saved.message,
+                  "Cannot replace patch file " + Full("kept.qvr") + ": it is read-only!");
     }
     EXPECT_EQ(ReadFileBytes(Full("kept.qvr")), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(std::filesystem::status(Full("kept.qvr")).permissions(),
@@ -436,8 +441,8 @@ TEST_F(PatchTest, ReplacedPatchKeepsItsPermissionBitsAndLinks) {
     // A name as long as the file system allows is saved all the same.
     const std::string longest = std::string(251, 'p') + ".qvr";
     for (const std::string& file : {std::string("mine.qvr"), std::string("link.qvr"), longest}) {
-        std::string name = file;
-        EXPECT_EQ(SavePatch(name, 1), StatusOk) << name;
+        const Outcome saved = SavePatch(file, Overwrite::Yes);
+        EXPECT_EQ(saved.kind, OutcomeKind::Ok) << saved.message;
         EXPECT_EQ(ReadFileBytes(Full(file)).size(), 66874u) << file;
     }
     EXPECT_EQ(fs::status(Full("mine.qvr")).permissions(), mode);
@@ -449,11 +454,11 @@ TEST_F(PatchTest, SaveFindsThePatchDirectoryWhateverItsCase) {
     UseVersion(1);
     std::filesystem::create_directories(dir.Path() / "patches");
     Settings().patchdir = dir / "Patches";
-    std::string name = "p.qvr";
-    ASSERT_EQ(SavePatch(name, 0), StatusOk) << name;
+    const Outcome saved = SavePatch("p.qvr", Overwrite::Ask);
+    ASSERT_EQ(saved.kind, OutcomeKind::Ok) << saved.message;
     EXPECT_EQ(ReadFileBytes(dir / "patches/p.qvr").size(), 66874u);
-    name = "p.qvr";
-    EXPECT_EQ(LoadPatch(name, 0), StatusOk) << name;
+    const Outcome loaded = LoadPatch("p.qvr", PatchCaller::Editor);
+    EXPECT_EQ(loaded.kind, OutcomeKind::Ok) << loaded.message;
 }
 
 TEST_F(PatchTest, EmptyPatchDirectoryIsTheCurrentDirectory) {
@@ -461,31 +466,29 @@ TEST_F(PatchTest, EmptyPatchDirectoryIsTheCurrentDirectory) {
     Settings().patchdir.clear();
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
-    std::string name = "here.qvr";
-    EXPECT_EQ(SavePatch(name, 0), StatusOk);
-    EXPECT_EQ(name, "Patch file here.qvr written.");
+    const Outcome saved = SavePatch("here.qvr", Overwrite::Ask);
+    EXPECT_EQ(saved.kind, OutcomeKind::Ok);
+    EXPECT_EQ(saved.message, "Patch file here.qvr written.");
     std::filesystem::current_path(previous);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "here.qvr"));
 }
 
 TEST_F(PatchTest, UnrecognisedExecutableSavesRelease12ThatItCannotLoad) {
     SetCurrentProfileIndex(1); // versionCode stays 0
-    std::string name = "odd.qvr";
-    ASSERT_EQ(SavePatch(name, 0), StatusOk);
+    ASSERT_EQ(SavePatch("odd.qvr", Overwrite::Ask).kind, OutcomeKind::Ok);
     const std::vector<std::uint8_t> bytes = ReadFileBytes(Full("odd.qvr"));
     EXPECT_EQ(bytes[28], 12);
     EXPECT_EQ(bytes[29], 4);
-    name = "odd.qvr";
-    EXPECT_EQ(LoadPatch(name, 0), StatusError);
-    EXPECT_EQ(name, "Bad Doom release number found!");
+    const Outcome loaded = LoadPatch("odd.qvr", PatchCaller::Editor);
+    EXPECT_EQ(loaded.kind, OutcomeKind::Failed);
+    EXPECT_EQ(loaded.message, "Bad Doom release number found!");
 }
 
 TEST_F(PatchTest, PatchNamesAreFoundWhateverTheirCase) {
     UseVersion(1);
-    std::string name = "MIXED.QVR";
-    ASSERT_EQ(SavePatch(name, 0), StatusOk);
-    name = "mixed.qvr";
-    EXPECT_EQ(LoadPatch(name, 0), StatusOk) << name;
+    ASSERT_EQ(SavePatch("MIXED.QVR", Overwrite::Ask).kind, OutcomeKind::Ok);
+    const Outcome loaded = LoadPatch("mixed.qvr", PatchCaller::Editor);
+    EXPECT_EQ(loaded.kind, OutcomeKind::Ok) << loaded.message;
 }
 
 TEST(PatchFullName, PlainNamesLieInPatchdirPathsAreTheirOwn) {

@@ -37,7 +37,6 @@
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 #include "tools/demo_dos_program.h"
 
@@ -554,9 +553,8 @@ int main(int argc, char** argv) {
 
     // The demo's own default patch (its unedited tables), so merging works at once.
     Settings().patchdir = (directory / DemoPatchDir).string();
-    std::string patch = version.defaultPatch;
-    if (SavePatch(patch, 1) != StatusOk) {
-        return Fail(patch);
+    if (const Outcome saved = SavePatch(version.defaultPatch, Overwrite::Yes); !saved) {
+        return Fail(saved.message);
     }
     std::printf("Demo game made in %s: %s, %s (Freedoom), quandrel.ini, %s/%s.\n",
                 directory.string().c_str(), DemoExe, DemoWad, DemoPatchDir, version.defaultPatch);
