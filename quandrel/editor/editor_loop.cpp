@@ -442,7 +442,7 @@ void MergeKey() {
         return;
     }
     stepName = "merge";
-    if (MergePatch() != StatusNothing) {
+    if (MergePatch()) {
         TablesReplaced();
     }
 }
@@ -762,19 +762,19 @@ void RunExtendedKey(int scan) {
 
 } // namespace
 
-int MergePatch() {
+Outcome MergePatch() {
     PatchMerge merge;
-    if (const Outcome prepared = MergeLoadDefaults(merge); !prepared) {
+    if (Outcome prepared = MergeLoadDefaults(merge); !prepared) {
         ShowOutcome(prepared);
-        return StatusNothing;
+        return prepared;
     }
     std::string name;
     if (PromptLine(name, "Enter merge filename:", InputKind::TextInput, 45) != 0) {
-        return StatusNothing;
+        return {OutcomeKind::Cancelled, ""};
     }
-    const Outcome merged = MergePatchFile(merge, name);
+    Outcome merged = MergePatchFile(merge, name);
     ShowOutcome(merged);
-    return merged ? 0 : StatusNothing;
+    return merged;
 }
 
 void SwitchScreen(ScreenId screen) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dos/outcome.h"
 #include "screen/editor_state.h"
 
 // The full-screen editor: takes the 80 x 50 text screen, shows the about box
@@ -15,6 +16,7 @@ void SwitchScreen(ScreenId screen);
 void RepaintScreen();
 
 // Merges a patch file into the current tables (MergePatchFile): asks for the
-// file name and shows the messages. Returns 0 when a patch was merged,
-// StatusNothing otherwise; the executable is not written.
-int MergePatch();
+// file name and shows the messages. Ok when a patch was merged, Cancelled when
+// the name was not given, Failed when the merge was refused; the executable is
+// not written.
+Outcome MergePatch();

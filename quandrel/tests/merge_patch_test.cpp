@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "editor/editor_loop.h"
 #include "editor_fixture.h"
@@ -73,23 +74,23 @@ void StartMerge(const TempDir& dir, std::string_view script) {
 }
 
 struct MergeResult {
-    int result;
+    Outcome result;
     std::string screen; // what was shown when the last key was pressed
     uint8_t attr;       // in what colour
 };
 
 MergeResult RunMerge() {
-    const int result = MergePatch();
+    Outcome result = MergePatch();
     const ScreenShot& shot = ScreensAtKeys().back();
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
-    return {result, shot.Row(25), shot.Attr(40, 25)};
+    return {std::move(result), shot.Row(25), shot.Attr(40, 25)};
 }
 
 TEST(MergePatch, CarriesOverOnlyWhatThePatchChanges) {
     TempDir dir;
     StartMerge(dir, "mod.qvr{Enter}x");
     const MergeResult merge = RunMerge();
-    EXPECT_EQ(merge.result, 0);
+    EXPECT_EQ(merge.result.kind, OutcomeKind::Ok);
     EXPECT_NE(merge.screen.find("File successfully merged."), std::string::npos);
     EXPECT_EQ(merge.attr, StatusOk);
 
@@ -114,9 +115,9 @@ TEST(MergePatch, CarriesOverOnlyWhatThePatchChanges) {
 TEST(MergePatch, MergingTwiceEqualsMergingOnce) {
     TempDir dir;
     StartMerge(dir, "mod.qvr{Enter}xmod.qvr{Enter}x");
-    ASSERT_EQ(MergePatch(), 0);
+    ASSERT_EQ(MergePatch().kind, OutcomeKind::Ok);
     const GameTables once = Tables();
-    ASSERT_EQ(MergePatch(), 0);
+    ASSERT_EQ(MergePatch().kind, OutcomeKind::Ok);
     EXPECT_EQ(Tables().things, once.things);
     EXPECT_EQ(Tables().frames, once.frames);
     EXPECT_EQ(Tables().sounds, once.sounds);
@@ -145,18 +146,19 @@ TEST(MergePatch, UnmergedOrUnchangedLeavesTheTables) {
     struct Case {
         const char* what;
         const char* script;
-        int result;
+        bool merged;
         const char* message; // "" when none is shown
         int attr;
         bool removeDefault = false;
     };
     const Case cases[] = {
-        {"a cancelled name", "{Esc}", -1, "", 0},
-        {"the defaults themselves", "normal16.qvr{Enter}x", 0, "File successfully merged.",
+        {"a cancelled name", "{Esc}", false, "", 0},
+        {"the defaults themselves", "normal16.qvr{Enter}x", true, "File successfully merged.",
          StatusOk},
-        {"a missing patch", "absent.qvr{Enter}x", -1, "absent.qvr does not exist!", StatusError},
-        {"not a patch", "junk.qvr{Enter}x", -1, "This is not a Quandrel patch file!", StatusError},
-        {"no default patch", "x", -1,
+        {"a missing patch", "absent.qvr{Enter}x", false, "absent.qvr does not exist!", StatusError},
+        {"not a patch", "junk.qvr{Enter}x", false, "This is not a Quandrel patch file!",
+         StatusError},
+        {"no default patch", "x", false,
          "Merging needs normal16.qvr: make it with -save from the unchanged game!", StatusError,
          true},
     };
@@ -169,8 +171,8 @@ TEST(MergePatch, UnmergedOrUnchangedLeavesTheTables) {
             std::filesystem::remove(dir / "normal16.qvr");
         }
         const GameTables before = Tables();
-        const int result = MergePatch();
-        EXPECT_EQ(result, c.result);
+        const Outcome result = MergePatch();
+        EXPECT_EQ(static_cast<bool>(result), c.merged);
         EXPECT_EQ(HeadlessKeysLeft(), 0u);
         const ScreenShot& shot = ScreensAtKeys().back();
         if (*c.message != '\0') {
@@ -185,7 +187,7 @@ TEST(MergePatch, FindsTheDefaultPatchWhateverItsCase) {
     TempDir dir;
     StartMerge(dir, "mod.qvr{Enter}x");
     std::filesystem::rename(dir / "normal16.qvr", dir / "NORMAL16.QVR");
-    EXPECT_EQ(RunMerge().result, 0);
+    EXPECT_EQ(RunMerge().result.kind, OutcomeKind::Ok);
     EXPECT_EQ(ThingValue(Tables(), 5, ThingField::hitPoints), 999);
 }
 
@@ -207,7 +209,7 @@ TEST(MergePatch, ProfileZeroDefaultIsConvertedForAnUnknownExecutable) {
     ASSERT_EQ(CurrentVersionCode(), 0);
     SetThingValue(Tables(), 11, ThingField::mass, 321);
     const GameTables before = Tables();
-    ASSERT_EQ(MergePatch(), 0);
+    ASSERT_EQ(MergePatch().kind, OutcomeKind::Ok);
 
     GameTables expected = before;
     SetThingValue(expected, 11, ThingField::hitPoints, 999);
