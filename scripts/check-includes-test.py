@@ -74,8 +74,8 @@ def main():
                 probe = f"{program}/{layer}/include_probe.cpp"
                 write(root, probe, f'#include "{header}"\n')
                 expected.append(f"{probe}: the {layer} layer may not include {header}")
-        write(root, "lumpmix/include_probe.cpp", '#include "quandrel/tables/status.h"\n')
-        expected.append("lumpmix/include_probe.cpp: includes quandrel/tables/status.h of the "
+        write(root, "lumpmix/include_probe.cpp", '#include "quandrel/tables/exe_io.h"\n')
+        expected.append("lumpmix/include_probe.cpp: includes quandrel/tables/exe_io.h of the "
                         "other program")
         write(root, "quandrel/platform/console/probe_a.h", '#include "platform/console/probe_b.h"\n')
         write(root, "quandrel/platform/console/probe_b.h", '#include "platform/console/probe_a.h"\n')

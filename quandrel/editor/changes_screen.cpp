@@ -18,7 +18,6 @@
 #include "screen/screen_focus.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 
 namespace {

@@ -34,7 +34,6 @@
 #include "screen/screen.h"
 #include "tables/exe_io.h"
 #include "tables/game_tables.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 
 namespace {

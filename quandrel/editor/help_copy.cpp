@@ -19,7 +19,6 @@
 #include "settings/editor_settings.h"
 #include "tables/game_tables.h"
 #include "tables/game_version.h"
-#include "tables/status.h"
 #include "tables/table_sections.h"
 #include "tables/version_profile.h"
 

@@ -12,7 +12,6 @@
 #include "screen/prompts.h"
 #include "screen/screen.h"
 #include "settings/editor_settings.h"
-#include "tables/status.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "screen/screen.h"
 #include "screen/screen_focus.h"
 #include "tables/game_tables.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "screen/screen.h"
 #include "settings/editor_settings.h"
 #include "tables/game_tables.h"
-#include "tables/status.h"
 
 #include <array>
 #include <cerrno>

@@ -4,7 +4,6 @@
 #include "screen/item_names.h"
 #include "screen/prompts.h"
 #include "settings/editor_settings.h"
-#include "tables/status.h"
 
 #include <string>
 

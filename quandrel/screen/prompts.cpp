@@ -9,7 +9,6 @@
 #include "screen/saved_rect.h"
 #include "screen/screen.h"
 #include "screen/screen_focus.h"
-#include "tables/status.h"
 
 namespace {
 

@@ -23,6 +23,11 @@ int ReadLine(int column, int row, std::string& buffer, int maxLength, InputKind 
 inline constexpr int PromptTextLimit = 4095; // the longest path a system takes
 int PromptLine(std::string& buffer, std::string_view message, InputKind kind, int maxLength);
 
+// The colours of the status message box: of what was done, and of what
+// could not be.
+inline constexpr int StatusOk = 63;    // bright white on cyan
+inline constexpr int StatusError = 79; // bright white on red
+
 // Shows `message` in a centred box of the given attribute (StatusOk,
 // StatusError, ...) until a key is pressed.
 void ShowMessage(std::string_view message, int attr);

@@ -10,10 +10,10 @@
 #include "platform/console/video.h"
 #include "platform/dos/dos.h"
 #include "screen/editor_state.h"
+#include "screen/prompts.h"
 #include "screen/screen.h"
 #include "settings/editor_settings.h"
 #include "shell_helpers.h"
-#include "tables/status.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;

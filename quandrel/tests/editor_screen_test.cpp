@@ -12,7 +12,6 @@
 #include "screen/prompts.h"
 #include "screen/screen.h"
 #include "screen_files.h"
-#include "tables/status.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "patch/patch_file.h"
 #include "platform/console/video.h"
 #include "platform/frontends/headless.h"
+#include "screen/prompts.h"
 #include "screen/screen.h"
 #include "settings/editor_settings.h"
 #include "tables/game_tables.h"
-#include "tables/status.h"
 #include "tables/version_profile.h"
 #include "test_files.h"
 
