@@ -154,7 +154,7 @@ TEST(EditString, ViewWrapsLongLines) {
 
 // Space on the text screen views, Enter edits; only a stored string counts
 // as a change to write.
-TEST(TextScreen, ViewingIsNoChangeAndStoringIs) {
+TEST(TextStringScreen, ViewingIsNoChangeAndStoringIs) {
     StartTextEditor("x{F7}{Space}x{Esc}");
     PlaceSlot("abcde\0\0\0"s);
     EditorLoop();
