@@ -258,7 +258,7 @@ void PrintUsage() {
     ConPrint("\t                    (or from a patch file or another doom.exe)\n");
 }
 
-FindGameOutcome FindGame(int argCount, char** args) {
+StartupEnd FindGame(int argCount, char** args) {
     EditorSettings& settings = Settings();
     PrintBanner();
 
@@ -277,8 +277,8 @@ FindGameOutcome FindGame(int argCount, char** args) {
     const bool patchWork = PatchWorkAsked(next, argCount, args);
     // A comparison ends as diff does: 2 for any trouble.
     const bool diff = DiffAsked(argCount, args);
-    const FindGameOutcome notDone{false, diff ? DiffTrouble : patchWork ? 1 : 0};
-    const FindGameOutcome failed{false, diff ? DiffTrouble : 1};
+    const StartupEnd notDone{false, diff ? DiffTrouble : patchWork ? 1 : 0};
+    const StartupEnd failed{false, diff ? DiffTrouble : 1};
 
     const std::string exe =
         FindGameFile(gameDir, haveDir, settings.doomexe, "exe", WhenMissing::Ends,
@@ -313,13 +313,13 @@ FindGameOutcome FindGame(int argCount, char** args) {
         return failed;
     }
     if (next >= argCount) {
-        return FindGameOutcome{true, 0};
+        return StartupEnd{true, 0};
     }
     if (diff) {
-        return FindGameOutcome{false,
-                               DiffOption(DiffHasFile(next, argCount, args) ? args[next + 1] : "")};
+        return StartupEnd{false,
+                          DiffOption(DiffHasFile(next, argCount, args) ? args[next + 1] : "")};
     }
-    FindGameOutcome batch{false, 0};
+    StartupEnd batch{false, 0};
     for (; next < argCount; next += 2) {
         const bool done =
             IsLoad(args[next]) ? LoadOption(args[next + 1]) : SaveOption(args[next + 1]);

@@ -2,7 +2,7 @@
 
 // How start-up ended: the editor starts, or the program ends with the exit
 // code.
-struct FindGameOutcome {
+struct StartupEnd {
     bool editorStarts = false;
     // When the editor does not start: 0, or 1 when the executable cannot be
     // found or opened, when the tables do not lie inside it or cannot be
@@ -17,7 +17,7 @@ struct FindGameOutcome {
 // Prints the banner, reads the command line, finds the game's executable
 // (left open for the tables) and WAD, recognises the release by the
 // executable's size, loads the tables and carries out "-load" and "-save".
-FindGameOutcome FindGame(int argCount, char** args);
+StartupEnd FindGame(int argCount, char** args);
 
 void PrintBanner();
 void PrintUsage();

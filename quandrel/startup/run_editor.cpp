@@ -38,7 +38,7 @@ int StartAndRun(int argCount, char** args, int failure) {
         FreeTables();
         return failure;
     }
-    const FindGameOutcome found = FindGame(argCount, args);
+    const StartupEnd found = FindGame(argCount, args);
     if (found.editorStarts) {
         EditorLoop();
     }

@@ -46,7 +46,7 @@ class StartupTest : public ::testing::Test {
     }
 
     // FindGame with these arguments; its outcome, also in `found`, the output in `output`.
-    FindGameOutcome Find(std::vector<std::string> args, const std::string& keys = "") {
+    StartupEnd Find(std::vector<std::string> args, const std::string& keys = "") {
         HeadlessStart(keys);
         args.insert(args.begin(), "quandrel");
         std::vector<char*> argv;
@@ -73,7 +73,7 @@ class StartupTest : public ::testing::Test {
     std::filesystem::path previous;
     std::string output;
     std::string afterBanner;
-    FindGameOutcome found;
+    StartupEnd found;
 };
 
 } // namespace
