@@ -4,9 +4,10 @@
 
 // How an operation that can fail ended, and what it has to say about it. Every
 // layer of the editor that fails returns one, from the file services up to
-// the editor's commands; the screen shows it in a message box of the colour
-// its kind calls for. An operation whose failure has nothing to say but that
-// it failed returns a bool instead.
+// the editor's commands: it lives here, with the lowest of them, so that every
+// layer above can. The screen shows it in a message box of the colour its
+// kind calls for. An operation whose failure has nothing to say but that it
+// failed returns a bool instead.
 
 enum class OutcomeKind {
     Ok,         // done as asked
